@@ -1,0 +1,40 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+include(GoogleTest)
+
+# Warnings are errors in our own code; the root folder is the include root ("platform/clock/clock.h").
+function(qtm614_setup_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# qtm614_add_library(NAME src...) : one static library per source folder.
+function(qtm614_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  qtm614_setup_target(${name})
+endfunction()
+
+# qtm614_add_test(NAME SOURCES src... LIBS lib... [QT])
+# QT: the test has its own main that selects the offscreen platform; otherwise gtest_main is used.
+function(qtm614_add_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  qtm614_setup_target(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  if(NOT ARG_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${QTM614_TEST_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
+
+set(QTM614_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  CACHE INTERNAL "environment of every test")

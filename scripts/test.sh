@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds (normal and sanitizer trees) and runs every test. Exit status: 0 when all passed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+for preset in default asan; do
+  echo "=== configure and build: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+status=0
+for preset in default asan; do
+  echo "=== tests: $preset"
+  ctest --preset "$preset" || status=1
+done
+exit $status
