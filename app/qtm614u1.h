@@ -1,0 +1,115 @@
+#pragma once
+// The main window: the settings, the two message panes, the reading buttons and all working state
+// of the program. Its controls come from the stored layout qtm614u1.ui, which also binds each
+// control event to its handler by name.
+
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "conversions/smallhelpers.h"
+#include "onewire/main_window_state.h"
+#include "platform/gui/form.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace qtm614 {
+class Memo;
+}
+
+inline constexpr char vers[] = "29 Aug 16**B**";
+inline constexpr char kIniFileName[] = "QTM614ini.txt";
+inline constexpr char kBuLableReadRepeatedlyTurnOn[] = "Read Tture Repeatedly";
+inline constexpr char kBuLableReadRepeatedlyTurnOff[] = "Stop Reading Repeatedly";
+inline constexpr char kCyclesRoot[] = "Cycles done:";
+inline constexpr std::uint16_t kMinWaitBetween = 800;
+inline constexpr std::uint8_t kP2Neit = 0;
+inline constexpr std::uint8_t kP2Conc = 1;
+inline constexpr std::uint8_t kP2Verb = 2;
+inline constexpr std::uint8_t kP2Both = 3;
+
+class Tqtm614f1 : public qtm614::Form, public MainWindowState {
+  Q_OBJECT
+
+ public:
+  Tqtm614f1();
+  ~Tqtm614f1() override;
+
+  // Controls, made by the stored layout and owned by the window.
+  QPushButton* buQuit = nullptr;
+  QPushButton* buTakeTture = nullptr;
+  QPushButton* buTmpTestThing = nullptr;
+  QPushButton* buReadRepeatedlyToggle = nullptr;
+  QPushButton* buTryGetGoing = nullptr;
+  QCheckBox* cbShowRawValues = nullptr;
+  QLineEdit* eChipID0 = nullptr;
+  QLineEdit* eAdapterType = nullptr;
+  QLineEdit* eWaitBetweenHalvesOfTtureRead = nullptr;
+  QLineEdit* ePortNum = nullptr;
+  QLineEdit* eSecsBtwReads = nullptr;
+  QLabel* laBadFlaw = nullptr;
+  QLabel* laBadFlaw1 = nullptr;
+  QLabel* laEWaitBetweenMsg = nullptr;
+  QLabel* laCycles = nullptr;
+  QLabel* laChipID0b = nullptr;
+  QLabel* laESecsBtwReads = nullptr;
+  QLabel* laPortNum = nullptr;
+  QLabel* laChipID0a = nullptr;
+  QLabel* laAdapterType = nullptr;
+  QLabel* laWaitBetweenHalvesOfTtureRead = nullptr;
+  QLabel* laThreeConstTweak = nullptr;
+  QLabel* laTutsURL = nullptr;
+  QLabel* laDebug = nullptr;
+  QLabel* laWaitBetweenHalvesOfTtureRead1 = nullptr;
+  qtm614::Memo* meMsgsConcise = nullptr;
+  qtm614::Memo* meMsgs = nullptr;
+  QTimer tiReadRepeatedly;
+  QTimer tiWaitTimer;
+
+ public slots:
+  void buQuitClick();
+  void buReadRepeatedlyToggleClick();
+  void buTakeTtureClick();
+  void buTmpTestThingClick();
+  void buTryGetGoingClick();
+  void eAdapterTypeChange();
+  void eChipID0Change();
+  void ePortNumChange();
+  void eSecsBtwReadsChange();
+  void eWaitBetweenHalvesOfTtureReadChange();
+  void FormActivate();
+  void FormClose(qtm614::CloseAction& CloseAction);
+  void FormCreate();
+  void tiReadRepeatedlyTimer();
+  void tiWaitTimerTimer();
+
+ public:
+  std::int32_t TakeTtureReading();
+  void WaitABit(std::uint16_t wMs);
+  void PostTwoStrings(std::uint8_t bSw, TudrTwoStrings udrTwoStrings_TmpL);
+  void IncCylesAndRedisplay();
+  bool boTryToStart(std::int32_t& liTmpL);
+  void SwitchOptionsForReading(std::uint8_t bOneForOn_ZeroForOff);
+  void DisplayTtureReading(std::int32_t liTmpL);
+  void PostConcise(const std::string& sTmpL);
+
+  // Set when FormClose begins; from then on nothing starts a reading or repetition.
+  bool closingBegun = false;
+
+ private:
+  void bindControls();
+  void loadSettings();
+  // Writes the settings file; returns the failure's text ("" on success).
+  std::string saveSettings();
+
+  // The settings file existed but could not be read: it is kept as it is at closing.
+  bool settingsUnreadable_ = false;
+
+  // --- Reading cycle, triggers and start-up: members of their own below this line. ---
+  // --- End of reading cycle, triggers and start-up members. ---
+};
+
+// The one main window.
+extern Tqtm614f1* qtm614f1;

@@ -1,0 +1,14 @@
+#pragma once
+// The folder of the running executable, ending in a path separator. Tests point it elsewhere.
+
+#include <optional>
+#include <string>
+
+namespace qtm614 {
+
+std::string executableFolder();
+// Makes executableFolder() return folder (a trailing separator is added if missing); nullopt
+// restores the real folder.
+void overrideExecutableFolder(std::optional<std::string> folder);
+
+}  // namespace qtm614
