@@ -1,0 +1,145 @@
+#include "platform/tmex/adapters/ds2480b/ds2480b_protocol.h"
+
+namespace qtm614::ds2480b {
+namespace {
+
+// Command bytes: bit 7 and bit 0 set, function in bits 6-5, speed in bits 3-2.
+constexpr std::uint8_t kSingleBitBase = 0x81;
+constexpr std::uint8_t kSearchAcceleratorBase = 0xA1;
+constexpr std::uint8_t kResetBase = 0xC1;
+constexpr std::uint8_t kPulseBase = 0xED;
+
+// Reset answers: bits 7-6 set, bits 4-2 the chip id (011 for the DS2480B); bit 5 is free.
+constexpr std::uint8_t kResetAnswerMask = 0xDC;
+constexpr std::uint8_t kResetAnswerExpected = 0xCC;
+
+std::uint8_t speedBits(Speed speed) {
+  return static_cast<std::uint8_t>((static_cast<unsigned>(speed) & 0x3u) << 2);
+}
+
+std::uint8_t bit(bool on, unsigned position) {
+  return static_cast<std::uint8_t>((on ? 1u : 0u) << position);
+}
+
+}  // namespace
+
+std::uint8_t resetCommand(Speed speed) { return kResetBase | speedBits(speed); }
+
+std::uint8_t singleBitCommand(bool value, Speed speed, bool strongPullUpAfter) {
+  return kSingleBitBase | bit(value, 4) | speedBits(speed) | bit(strongPullUpAfter, 1);
+}
+
+std::uint8_t searchAcceleratorCommand(bool on, Speed speed) {
+  return kSearchAcceleratorBase | bit(on, 4) | speedBits(speed);
+}
+
+std::uint8_t pulseCommand(bool program12V, bool armAfterEveryByte) {
+  return kPulseBase | bit(program12V, 4) | bit(armAfterEveryByte, 1);
+}
+
+std::uint8_t configWriteCommand(Parameter parameter, std::uint8_t value) {
+  return static_cast<std::uint8_t>(((static_cast<unsigned>(parameter) & 0x7u) << 4) |
+                                   ((value & 0x7u) << 1) | 0x1u);
+}
+
+std::uint8_t configReadCommand(Parameter parameter) {
+  return static_cast<std::uint8_t>(((static_cast<unsigned>(parameter) & 0x7u) << 1) | 0x1u);
+}
+
+std::uint8_t configWriteAnswer(std::uint8_t command) {
+  return static_cast<std::uint8_t>(command & 0xFEu);
+}
+
+std::optional<std::uint8_t> decodeConfigReadAnswer(std::uint8_t answer) {
+  if ((answer & 0xF1u) != 0) return std::nullopt;
+  return static_cast<std::uint8_t>((answer >> 1) & 0x7u);
+}
+
+std::optional<ResetAnswer> decodeResetAnswer(std::uint8_t answer) {
+  if ((answer & kResetAnswerMask) != kResetAnswerExpected) return std::nullopt;
+  static constexpr BusState kStates[4] = {BusState::Shorted, BusState::Presence,
+                                          BusState::AlarmingPresence, BusState::NoPresence};
+  return ResetAnswer{kStates[answer & 0x3u], (answer & 0x20u) != 0};
+}
+
+std::optional<bool> decodeSingleBitAnswer(std::uint8_t command, std::uint8_t answer) {
+  if ((answer & 0xFCu) != (command & 0xFCu)) return std::nullopt;
+  switch (answer & 0x3u) {
+    case 0x3u:
+      return true;
+    case 0x0u:
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool isPulseEndAnswer(std::uint8_t answer) { return (answer & 0xE0u) == 0xE0u; }
+
+std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+  return {configWriteCommand(Parameter::PullDownSlewRate, 3),
+          configWriteCommand(Parameter::Write1LowTime, 2),
+          configWriteCommand(Parameter::SampleOffset, 5),
+          configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration),
+          configReadCommand(Parameter::BaudRate),
+          singleBitCommand(true, speed, false)};
+}
+
+bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
+                       std::span<const std::uint8_t, kDetectionLength> answers) {
+  for (std::size_t i = 0; i < kDetectionLength; ++i) {
+    const std::uint8_t command = commands[i];
+    const std::uint8_t answer = answers[i];
+    if ((command & 0x80u) != 0) {
+      if (!decodeSingleBitAnswer(command, answer)) return false;
+    } else if ((command & 0x70u) == 0) {
+      if (decodeConfigReadAnswer(answer) != std::uint8_t{0}) return false;
+    } else if (answer != configWriteAnswer(command)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::array<std::uint8_t, 16> encodeSearchDirections(std::uint64_t directions) {
+  std::array<std::uint8_t, 16> bytes{};
+  for (unsigned n = 0; n < 64; ++n) {
+    if ((directions >> n) & 1u) {
+      bytes[n / 4] = static_cast<std::uint8_t>(bytes[n / 4] | (1u << (2 * (n % 4) + 1)));
+    }
+  }
+  return bytes;
+}
+
+SearchAnswer decodeSearchAnswer(std::span<const std::uint8_t, 16> answer) {
+  SearchAnswer decoded;
+  for (unsigned n = 0; n < 64; ++n) {
+    const unsigned byte = answer[n / 4];
+    const unsigned shift = 2 * (n % 4);
+    decoded.discrepancies |= static_cast<std::uint64_t>((byte >> shift) & 1u) << n;
+    decoded.path |= static_cast<std::uint64_t>((byte >> (shift + 1)) & 1u) << n;
+  }
+  return decoded;
+}
+
+bool searchPassFailed(const SearchAnswer& answer) {
+  return ((answer.path >> 63) & 1u) != 0 && ((answer.discrepancies >> 63) & 1u) != 0;
+}
+
+std::uint64_t nextSearchDirections(std::uint64_t previousRom, int lastDiscrepancy) {
+  if (lastDiscrepancy <= 0) return 0;
+  if (lastDiscrepancy > 64) return previousRom;
+  const unsigned at = static_cast<unsigned>(lastDiscrepancy - 1);
+  const std::uint64_t below = (std::uint64_t{1} << at) - 1;
+  return (previousRom & below) | (std::uint64_t{1} << at);
+}
+
+int lastZeroConflict(const SearchAnswer& answer) {
+  const std::uint64_t zeroConflicts = answer.discrepancies & ~answer.path;
+  for (int n = 63; n >= 0; --n) {
+    if ((zeroConflicts >> n) & 1u) return n + 1;
+  }
+  return 0;
+}
+
+}  // namespace qtm614::ds2480b

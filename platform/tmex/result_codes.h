@@ -1,0 +1,38 @@
+#pragma once
+// Result codes of the entry points (besides the positive results each one documents).
+
+#include <cstdint>
+
+namespace qtm614::tmex {
+
+inline constexpr std::int16_t kBadArgument = -2;     // a null ROM buffer, a level out of range
+inline constexpr std::int16_t kNotSupported = -3;    // the adapter cannot do it; program pulse
+inline constexpr std::int16_t kNoDevice = -7;        // reserved for adapters; the core never uses it
+inline constexpr std::int16_t kAdapterFailure = -12;  // I/O error, time-out, unexpected answer
+inline constexpr std::int16_t kInvalidSession = -200;  // unknown or ended handle
+inline constexpr std::int16_t kNoDriver = -201;        // no driver for the port type
+
+// TMSetup
+inline constexpr std::int16_t kSetupReady = 1;
+inline constexpr std::int16_t kSetupNoAdapter = 0;
+inline constexpr std::int16_t kSetupShorted = 2;
+
+// TMTouchByte answers this when the bus was shorted during the byte.
+inline constexpr std::int16_t kTouchShorted = 255;
+
+// Port types with a built-in driver.
+inline constexpr std::int16_t kSimulatedPortType = 0;
+inline constexpr std::int16_t kDs2480bPortType = 5;
+
+// TMOneWireLevel arguments and results.
+inline constexpr std::int16_t kLevelOperationSet = 0;
+inline constexpr std::int16_t kLevelOperationRead = 1;
+inline constexpr std::int16_t kLevelNormal = 0;
+inline constexpr std::int16_t kLevelStrongPullUp = 1;
+inline constexpr std::int16_t kLevelBreak = 2;
+inline constexpr std::int16_t kLevelProgramPulse = 3;
+inline constexpr std::int16_t kPrimeNow = 0;
+inline constexpr std::int16_t kPrimeAfterNextBit = 1;
+inline constexpr std::int16_t kPrimeAfterNextByte = 2;
+
+}  // namespace qtm614::tmex
