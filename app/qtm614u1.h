@@ -108,6 +108,16 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   bool settingsUnreadable_ = false;
 
   // --- Reading cycle, triggers and start-up: members of their own below this line. ---
+  // Runs body as the one reading in progress, then a "< < < Try these settings" click deferred
+  // during it. Returns false, without running body, inside another reading or once closing began.
+  bool boRunAsOnlyReading(void (Tqtm614f1::*body)());
+  // Count a cycle, pump once, take a reading and display it (the take-one click and each tick).
+  void OneDisplayedReading();
+  // The toggle's switching on: count a cycle, pump once, take a reading, start repetition.
+  void SwitchRepetitionOn();
+  bool boReadingInProgress_ = false;
+  bool boTryGetGoingDeferred_ = false;
+  bool boActivatedOnce_ = false;
   // --- End of reading cycle, triggers and start-up members. ---
 };
 
