@@ -23,6 +23,9 @@ class CommandBatch {
   // Returns the index of that answer.
   std::size_t dataByte(std::uint8_t byte);
 
+  // Leaves the adapter in command mode at the end of the batch.
+  void switchToCommandMode() { enter(Mode::Command); }
+
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::size_t answerCount() const { return answers_; }
   Mode mode() const { return mode_; }

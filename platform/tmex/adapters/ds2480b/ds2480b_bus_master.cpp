@@ -1,0 +1,338 @@
+#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace qtm614::ds2480b {
+namespace {
+
+using tmex::Outcome;
+using tmex::ResetResult;
+
+std::atomic<std::uint64_t> statWrites{0};
+std::atomic<std::uint64_t> statBytesWritten{0};
+std::atomic<std::uint64_t> statWaits{0};
+std::atomic<std::uint64_t> statBytesRead{0};
+
+// Twice the time a byte takes at 9600 baud, for every byte that must cross the line.
+constexpr std::chrono::microseconds kAllowancePerByte{2084};
+// Settling times of detection: after the break, and after the timing byte (longer on each try).
+constexpr std::chrono::milliseconds kAfterBreak{2};
+constexpr std::chrono::milliseconds kAfterTimingByte{4};
+// Long enough for the stray answers of a resync to arrive and be dropped.
+constexpr std::chrono::milliseconds kAfterResync{10};
+
+// Ends a pulse and leaves command mode from any state: a pending E3h in data mode turns the first
+// E3h into a data byte, so the pair is sent twice.
+constexpr std::uint8_t kResyncBytes[] = {kSwitchToCommandMode, kTerminatePulse,
+                                         kSwitchToCommandMode, kTerminatePulse};
+
+ResetResult toResetResult(BusState state) {
+  switch (state) {
+    case BusState::Shorted:
+      return ResetResult::Short;
+    case BusState::Presence:
+      return ResetResult::Presence;
+    case BusState::AlarmingPresence:
+      return ResetResult::AlarmPresence;
+    case BusState::NoPresence:
+      break;
+  }
+  return ResetResult::NoPresence;
+}
+
+}  // namespace
+
+LineStatistics lineStatistics() {
+  return {statWrites.load(), statBytesWritten.load(), statWaits.load(), statBytesRead.load()};
+}
+
+void resetLineStatistics() {
+  statWrites = 0;
+  statBytesWritten = 0;
+  statWaits = 0;
+  statBytesRead = 0;
+}
+
+Ds2480bBusMaster::Ds2480bBusMaster(std::unique_ptr<SerialPort> port,
+                                   const Ds2480bSettings& settings)
+    : port_(std::move(port)), settings_(settings) {}
+
+Ds2480bBusMaster::~Ds2480bBusMaster() {
+  if (vanished_) return;
+  if (pulseOn_) endStrongPullUp();
+  if (mode_ != Mode::Command) {
+    CommandBatch batch(mode_);
+    batch.switchToCommandMode();
+    writeBytes(batch.bytes());
+  }
+}
+
+std::chrono::milliseconds Ds2480bBusMaster::deadlineFor(std::size_t bytesOnLine) const {
+  const auto line = kAllowancePerByte * static_cast<std::int64_t>(bytesOnLine);
+  return settings_.answerTimeout + std::chrono::ceil<std::chrono::milliseconds>(line);
+}
+
+void Ds2480bBusMaster::fail(IoStatus status) {
+  if (status == IoStatus::Closed) vanished_ = true;
+  needsResync_ = true;
+  mode_ = Mode::Unknown;
+  pulseOn_ = false;
+  owedPulseAnswers_ = 0;
+}
+
+bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return true;
+  ++statWrites;
+  statBytesWritten += bytes.size();
+  const IoStatus status = port_->write(bytes, deadlineFor(bytes.size()));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  return true;
+}
+
+bool Ds2480bBusMaster::resync() {
+  port_->flush();
+  if (!writeBytes(kResyncBytes)) return false;
+  if (const IoStatus status = port_->discardFor(kAfterResync); status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  port_->flush();
+  mode_ = Mode::Command;
+  pulseOn_ = false;
+  owedPulseAnswers_ = 0;
+  needsResync_ = false;
+  return true;
+}
+
+std::optional<CommandBatch> Ds2480bBusMaster::beginBatch() {
+  if (vanished_) return std::nullopt;
+  if (needsResync_ && !resync()) return std::nullopt;
+  if (pulseOn_ && endStrongPullUp() != Outcome::Ok) return std::nullopt;
+  return CommandBatch(mode_);
+}
+
+bool Ds2480bBusMaster::exchange(const CommandBatch& batch, std::vector<std::uint8_t>& answers) {
+  answers.clear();
+  if (!writeBytes(batch.bytes())) return false;
+  if (batch.answerCount() == 0) {
+    mode_ = batch.mode();
+    return true;
+  }
+  std::vector<std::uint8_t> all(owedPulseAnswers_ + batch.answerCount());
+  ++statWaits;
+  const IoStatus status = port_->read(all, deadlineFor(batch.bytes().size() + all.size()));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  statBytesRead += all.size();
+  for (std::size_t i = 0; i < owedPulseAnswers_; ++i) {
+    if (!isPulseEndAnswer(all[i])) {
+      fail(IoStatus::Failed);
+      return false;
+    }
+  }
+  answers.assign(all.begin() + static_cast<std::ptrdiff_t>(owedPulseAnswers_), all.end());
+  owedPulseAnswers_ = 0;
+  mode_ = batch.mode();
+  return true;
+}
+
+bool Ds2480bBusMaster::tryDetection(int attempt) {
+  port_->flush();
+  port_->sendBreak();
+  if (const IoStatus status = port_->discardFor(kAfterBreak); status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  port_->flush();
+  // The timing byte: the adapter measures the host's bit rate on it. Whatever it answers is
+  // dropped.
+  const std::uint8_t timing = resetCommand(Speed::Standard);
+  if (!writeBytes(std::span(&timing, 1))) return false;
+  if (const IoStatus status = port_->discardFor(kAfterTimingByte * (1 << attempt));
+      status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  port_->flush();
+  const auto commands = detectionCommands(settings_.speed);
+  if (!writeBytes(commands)) return false;
+  std::array<std::uint8_t, kDetectionLength> answers{};
+  ++statWaits;
+  const IoStatus status = port_->read(answers, deadlineFor(2 * kDetectionLength));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  statBytesRead += answers.size();
+  if (!detectionAnswered(commands, answers)) {
+    // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
+    fail(IoStatus::Failed);
+    resync();
+    return false;
+  }
+  mode_ = Mode::Command;
+  pulseOn_ = false;
+  owedPulseAnswers_ = 0;
+  needsResync_ = false;
+  return true;
+}
+
+Outcome Ds2480bBusMaster::detect() {
+  for (int attempt = 0; attempt < settings_.detectionTries && !vanished_; ++attempt) {
+    if (tryDetection(attempt)) return Outcome::Ok;
+  }
+  return Outcome::AdapterFailure;
+}
+
+ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
+                                         const std::array<std::uint8_t, 16>* searchDirections,
+                                         std::array<std::uint8_t, 16>* searchAnswer) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::optional<CommandBatch> batch = beginBatch();
+    if (!batch) return ResetResult::AdapterFailure;
+    const std::size_t resetAt = batch->command(resetCommand(settings_.speed), 1);
+    const std::size_t bytesAt = batch->answerCount();
+    for (const std::uint8_t byte : bytes) batch->dataByte(byte);
+    const std::size_t searchAt = batch->answerCount();
+    if (searchDirections != nullptr) {
+      batch->command(searchAcceleratorCommand(true, settings_.speed), 0);
+      for (const std::uint8_t byte : *searchDirections) batch->dataByte(byte);
+      batch->command(searchAcceleratorCommand(false, settings_.speed), 0);
+    }
+    std::vector<std::uint8_t> answers;
+    if (!exchange(*batch, answers)) return ResetResult::AdapterFailure;
+    const std::optional<ResetAnswer> decoded = decodeResetAnswer(answers[resetAt]);
+    if (!decoded) {
+      fail(IoStatus::Failed);
+      continue;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = answers[bytesAt + i];
+    if (searchAnswer != nullptr) {
+      for (std::size_t i = 0; i < searchAnswer->size(); ++i) {
+        (*searchAnswer)[i] = answers[searchAt + i];
+      }
+    }
+    return toResetResult(decoded->bus);
+  }
+  return ResetResult::AdapterFailure;
+}
+
+ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, nullptr, nullptr); }
+
+ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes,
+                                           Outcome& bytesOutcome) {
+  const ResetResult result = resetBatch(bytes, nullptr, nullptr);
+  bytesOutcome = result == ResetResult::AdapterFailure ? Outcome::AdapterFailure : Outcome::Ok;
+  return result;
+}
+
+std::optional<tmex::SearchPassAnswer> Ds2480bBusMaster::searchPass(std::uint8_t romCommand,
+                                                                   std::uint64_t directions) {
+  std::uint8_t command[1] = {romCommand};
+  const std::array<std::uint8_t, 16> encoded = encodeSearchDirections(directions);
+  std::array<std::uint8_t, 16> answer{};
+  tmex::SearchPassAnswer pass;
+  pass.reset = resetBatch(command, &encoded, &answer);
+  if (pass.reset == ResetResult::AdapterFailure) {
+    pass.outcome = Outcome::AdapterFailure;
+  } else if (pass.reset == ResetResult::Presence || pass.reset == ResetResult::AlarmPresence) {
+    const SearchAnswer decoded = decodeSearchAnswer(answer);
+    pass.conflicts = decoded.discrepancies;
+    pass.path = decoded.path;
+  }
+  return pass;
+}
+
+tmex::BitAnswer Ds2480bBusMaster::touchBit(bool bit, bool strongPullUpAfter) {
+  std::optional<CommandBatch> batch = beginBatch();
+  if (!batch) return {Outcome::AdapterFailure, true};
+  const std::uint8_t command = singleBitCommand(bit, settings_.speed, strongPullUpAfter);
+  const std::size_t at = batch->command(command, 1);
+  std::vector<std::uint8_t> answers;
+  if (!exchange(*batch, answers)) return {Outcome::AdapterFailure, true};
+  const std::optional<bool> read = decodeSingleBitAnswer(command, answers[at]);
+  if (!read) {
+    fail(IoStatus::Failed);
+    return {Outcome::AdapterFailure, true};
+  }
+  pulseOn_ = strongPullUpAfter;
+  return {Outcome::Ok, *read};
+}
+
+tmex::ByteAnswer Ds2480bBusMaster::touchByte(std::uint8_t byte, bool strongPullUpAfter) {
+  std::optional<CommandBatch> batch = beginBatch();
+  if (!batch) return {Outcome::AdapterFailure, 0xFF};
+  std::vector<std::uint8_t> answers;
+  if (!strongPullUpAfter) {
+    const std::size_t at = batch->dataByte(byte);
+    if (!exchange(*batch, answers)) return {Outcome::AdapterFailure, 0xFF};
+    return {Outcome::Ok, answers[at]};
+  }
+  // The pull-up must start with no gap after the last slot, so the byte goes as eight single-bit
+  // commands with the pull-up flag on the last one.
+  std::array<std::uint8_t, 8> commands{};
+  for (unsigned i = 0; i < 8; ++i) {
+    commands[i] = singleBitCommand(((byte >> i) & 1u) != 0, settings_.speed, i == 7);
+    batch->command(commands[i], 1);
+  }
+  if (!exchange(*batch, answers)) return {Outcome::AdapterFailure, 0xFF};
+  unsigned seen = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const std::optional<bool> read = decodeSingleBitAnswer(commands[i], answers[i]);
+    if (!read) {
+      fail(IoStatus::Failed);
+      return {Outcome::AdapterFailure, 0xFF};
+    }
+    if (*read) seen |= 1u << i;
+  }
+  pulseOn_ = true;
+  return {Outcome::Ok, static_cast<std::uint8_t>(seen)};
+}
+
+Outcome Ds2480bBusMaster::strongPullUpNow() {
+  if (pulseOn_ && !needsResync_) return Outcome::Ok;
+  std::optional<CommandBatch> batch = beginBatch();
+  if (!batch) return Outcome::AdapterFailure;
+  batch->command(pulseCommand(false, false), 0);
+  std::vector<std::uint8_t> none;
+  if (!exchange(*batch, none)) return Outcome::AdapterFailure;
+  pulseOn_ = true;
+  return Outcome::Ok;
+}
+
+Outcome Ds2480bBusMaster::endStrongPullUp() {
+  if (!pulseOn_) return vanished_ ? Outcome::AdapterFailure : Outcome::Ok;
+  if (!writeBytes(std::span(&kTerminatePulse, 1))) return Outcome::AdapterFailure;
+  pulseOn_ = false;
+  ++owedPulseAnswers_;
+  return Outcome::Ok;
+}
+
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings) {
+  return [settings](const tmex::PortRequest& request) -> tmex::BusMasterOpening {
+    if (request.devicePath.empty()) {
+      std::cerr << "qtm614: port number " << request.portNum
+                << " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)\n";
+      return {nullptr, 0};
+    }
+    SerialOpenResult opened = openPosixSerialPort(request.devicePath);
+    if (!opened.port) {
+      std::cerr << "qtm614: cannot open " << request.devicePath << ": " << opened.reason << '\n';
+      return {nullptr, 0};
+    }
+    return {std::make_unique<Ds2480bBusMaster>(std::move(opened.port), settings), 0};
+  };
+}
+
+tmex::BusMasterOpening openDs2480bBusMaster(const tmex::PortRequest& request) {
+  static const tmex::BusMasterFactory factory = ds2480bFactory(Ds2480bSettings{});
+  return factory(request);
+}
+
+}  // namespace qtm614::ds2480b

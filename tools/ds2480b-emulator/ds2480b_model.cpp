@@ -1,0 +1,232 @@
+#include "tools/ds2480b-emulator/ds2480b_model.h"
+
+namespace qtm614::emulator {
+namespace {
+
+constexpr std::uint8_t kDataMode = 0xE1;
+constexpr std::uint8_t kCommandMode = 0xE3;
+constexpr std::uint8_t kTerminate = 0xF1;
+
+// Reset answers carry bits 7-6 set and the DS2480B chip id 011 in bits 4-2.
+constexpr std::uint8_t kResetAnswerBase = 0xCC;
+// What a finished pulse begun by a single-bit slot answers: a 5 V pulse's echo.
+constexpr std::uint8_t kPullUpAfterBitAnswer = 0xEC;
+
+constexpr unsigned kProgramPulseDuration = 2;
+constexpr unsigned kStrongPullUpDuration = 3;
+constexpr unsigned kInfinite = 7;
+
+std::int64_t strongPullUpMicros(unsigned code) {
+  // Code 6 is reserved; it is taken as the longest finite duration.
+  static constexpr std::int64_t kMicros[7] = {16'400, 65'500, 131'000, 262'000,
+                                             524'000, 1'048'000, 1'048'000};
+  return kMicros[code];
+}
+
+std::int64_t programPulseMicros(unsigned code) { return std::int64_t{32} << code; }
+
+std::uint8_t resetStatusBits(ResetOutcome outcome) {
+  switch (outcome) {
+    case ResetOutcome::Shorted:
+      return 0;
+    case ResetOutcome::Presence:
+      return 1;
+    case ResetOutcome::AlarmingPresence:
+      return 2;
+    case ResetOutcome::NoPresence:
+      break;
+  }
+  return 3;
+}
+
+}  // namespace
+
+void Ds2480bModel::powerUp() {
+  if (pulse_ && !pulse_->program) bus_.setStrongPullUp(false);
+  pulse_.reset();
+  calibrated_ = false;
+  dataMode_ = false;
+  escapePending_ = false;
+  accelerator_ = false;
+  const std::uint8_t defaults[8] = {0, 0, 4, 4, 0, 0, 0, 0};
+  for (unsigned i = 0; i < 8; ++i) parameters_[i] = defaults[i];
+}
+
+void Ds2480bModel::send(std::vector<std::uint8_t>& answers, std::uint8_t byte) {
+  answers.push_back(byte);
+  ++counters_.answersSent;
+}
+
+void Ds2480bModel::receive(std::uint8_t byte, std::int64_t nowMicros,
+                           std::vector<std::uint8_t>& answers) {
+  advanceTo(nowMicros, answers);
+  ++counters_.bytesReceived;
+  if (pulse_) {
+    if (byte == kTerminate) {
+      ++counters_.pulsesTerminated;
+      endPulse(answers);
+      return;
+    }
+    ++counters_.pulsesCutShort;
+    endPulse(answers);
+  }
+  if (!dataMode_) {
+    handleCommand(byte, nowMicros, answers);
+    return;
+  }
+  if (escapePending_) {
+    escapePending_ = false;
+    if (byte == kCommandMode) {
+      ++counters_.escapedE3;
+      handleDataByte(byte, answers);
+    } else {
+      dataMode_ = false;
+      handleCommand(byte, nowMicros, answers);
+    }
+    return;
+  }
+  if (byte == kCommandMode) {
+    escapePending_ = true;
+    return;
+  }
+  handleDataByte(byte, answers);
+}
+
+void Ds2480bModel::advanceTo(std::int64_t nowMicros, std::vector<std::uint8_t>& answers) {
+  if (pulse_ && pulse_->endsAtMicros && nowMicros >= *pulse_->endsAtMicros) {
+    ++counters_.pulsesTimedOut;
+    endPulse(answers);
+  }
+}
+
+std::optional<std::int64_t> Ds2480bModel::pulseDeadline() const {
+  if (!pulse_) return std::nullopt;
+  return pulse_->endsAtMicros;
+}
+
+void Ds2480bModel::noteSpeed(std::uint8_t command) {
+  const unsigned speed = (command >> 2) & 3u;
+  if (speed == 1) ++counters_.flexibleCommands;
+  if (speed == 2) ++counters_.overdriveCommands;
+}
+
+void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
+                                 std::vector<std::uint8_t>& answers) {
+  if ((byte & 0x01u) == 0) return;  // not a command byte: ignored
+  if ((byte & 0x80u) == 0) {
+    if (calibrated_) handleConfiguration(byte, answers);
+    return;
+  }
+  const unsigned function = (byte >> 5) & 3u;
+  // Until the timing byte has arrived the chip cannot read the host's bytes reliably.
+  if (!calibrated_ && function != 2) return;
+  switch (function) {
+    case 0: {  // single bit
+      noteSpeed(byte);
+      ++counters_.singleBits;
+      const bool read = bus_.touchBit((byte & 0x10u) != 0);
+      send(answers, static_cast<std::uint8_t>((byte & 0xFCu) | (read ? 0x03u : 0x00u)));
+      if ((byte & 0x02u) != 0) startPulse(kPullUpAfterBitAnswer, false, nowMicros);
+      return;
+    }
+    case 1:  // search accelerator on or off
+      noteSpeed(byte);
+      accelerator_ = (byte & 0x10u) != 0;
+      return;
+    case 2: {  // reset
+      noteSpeed(byte);
+      if (!calibrated_) {
+        calibrated_ = true;
+        ++counters_.timingResets;
+        send(answers, kResetAnswerBase | resetStatusBits(ResetOutcome::NoPresence));
+        return;
+      }
+      ++counters_.busResets;
+      send(answers, kResetAnswerBase | resetStatusBits(bus_.reset()));
+      return;
+    }
+    default:
+      break;
+  }
+  if ((byte & 0x0Cu) == 0x0Cu) {  // pulse
+    startPulse(static_cast<std::uint8_t>(byte & 0xFCu), (byte & 0x10u) != 0, nowMicros);
+    return;
+  }
+  if (byte == kDataMode) dataMode_ = true;
+  // E3h in command mode and F1h without a pulse do nothing.
+}
+
+void Ds2480bModel::handleConfiguration(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
+  const unsigned parameter = (byte >> 4) & 7u;
+  const unsigned value = (byte >> 1) & 7u;
+  if (parameter == 0) {
+    if (value == 0) return;  // parameter code 000 does not exist
+    ++counters_.configReads;
+    send(answers, static_cast<std::uint8_t>(parameters_[value] << 1));
+    return;
+  }
+  ++counters_.configWrites;
+  parameters_[parameter] = static_cast<std::uint8_t>(value);
+  send(answers, static_cast<std::uint8_t>(byte & 0xFEu));
+}
+
+void Ds2480bModel::handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
+  if (accelerator_) {
+    ++counters_.searchBytes;
+    send(answers, searchByte(byte));
+    return;
+  }
+  ++counters_.dataBytes;
+  unsigned seen = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    if (bus_.touchBit(((byte >> i) & 1u) != 0)) seen |= 1u << i;
+  }
+  send(answers, static_cast<std::uint8_t>(seen));
+}
+
+std::uint8_t Ds2480bModel::searchByte(std::uint8_t directions) {
+  unsigned out = 0;
+  for (unsigned k = 0; k < 4; ++k) {
+    const bool wanted = ((directions >> (2 * k + 1)) & 1u) != 0;
+    const bool bit = bus_.touchBit(true);
+    const bool complement = bus_.touchBit(true);
+    bool discrepancy = false;
+    bool taken = bit;
+    if (bit == complement) {
+      discrepancy = true;
+      // A conflict follows the host's choice; with no answer at all the chip writes 1.
+      taken = bit ? true : wanted;
+    }
+    bus_.touchBit(taken);
+    out |= (discrepancy ? 1u : 0u) << (2 * k);
+    out |= (taken ? 1u : 0u) << (2 * k + 1);
+  }
+  return static_cast<std::uint8_t>(out);
+}
+
+void Ds2480bModel::startPulse(std::uint8_t answer, bool program, std::int64_t nowMicros) {
+  Pulse pulse;
+  pulse.answer = answer;
+  pulse.program = program;
+  const unsigned code = parameters_[program ? kProgramPulseDuration : kStrongPullUpDuration];
+  if (code != kInfinite) {
+    pulse.endsAtMicros =
+        nowMicros + (program ? programPulseMicros(code) : strongPullUpMicros(code));
+  }
+  if (program) {
+    ++counters_.programPulses;
+  } else {
+    ++counters_.strongPullUps;
+    bus_.setStrongPullUp(true);
+  }
+  pulse_ = pulse;
+}
+
+void Ds2480bModel::endPulse(std::vector<std::uint8_t>& answers) {
+  if (!pulse_->program) bus_.setStrongPullUp(false);
+  const std::uint8_t answer = pulse_->answer;
+  pulse_.reset();
+  send(answers, answer);
+}
+
+}  // namespace qtm614::emulator

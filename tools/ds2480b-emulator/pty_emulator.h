@@ -1,0 +1,93 @@
+#pragma once
+// A DS2480B on the master side of a pseudo-terminal: a host opens the slave path as it would open
+// a serial adapter. A thread of its own reads the host's bytes and answers them; optionally the
+// answers are paced as a 9600 baud line would deliver them.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/ds2480b-emulator/ds2480b_model.h"
+#include "tools/ds2480b-emulator/emulated_bus.h"
+
+namespace qtm614::emulator {
+
+struct PtyEmulatorOptions {
+  // Pace the line: every byte in either direction takes byteTime, as 10 bits at 9600 baud do.
+  bool paced = false;
+  std::chrono::microseconds byteTime{1042};
+  // A symbolic link made to the slave path (an existing link there is replaced; any other file
+  // is left alone and the start fails). Empty: none.
+  std::string linkPath;
+};
+
+// What crossed the line, seen from the emulator.
+struct LineCounters {
+  std::uint64_t bytesIn = 0;
+  std::uint64_t bytesOut = 0;
+  std::uint64_t reads = 0;  // chunks the host's writes arrived in
+};
+
+class PtyEmulator {
+ public:
+  // Starts answering at once. On failure returns null and sets *error to the reason.
+  static std::unique_ptr<PtyEmulator> start(EmulatedBus& bus, const PtyEmulatorOptions& options,
+                                            std::string* error);
+  // Stops the thread, closes both ends (the host then sees the device vanish) and removes the
+  // link it made.
+  ~PtyEmulator();
+  PtyEmulator(const PtyEmulator&) = delete;
+  PtyEmulator& operator=(const PtyEmulator&) = delete;
+
+  const std::string& slavePath() const { return slavePath_; }
+
+  // A silent emulator reads and drops everything and answers nothing: an adapter that died.
+  void setSilent(bool silent);
+  // Falls silent once this many more bytes have arrived.
+  void silenceAfter(std::uint64_t bytes);
+
+  Ds2480bCounters chipCounters() const;
+  LineCounters lineCounters() const;
+  bool inDataMode() const;
+  bool pulseRunning() const;
+
+ private:
+  PtyEmulator(EmulatedBus& bus, const PtyEmulatorOptions& options);
+  void run();
+  void takeBytes(const std::uint8_t* bytes, std::size_t count);
+  void sendDueAnswers();
+  int pollTimeoutMs() const;
+  std::int64_t nowMicros() const;
+
+  struct Scheduled {
+    std::uint8_t byte;
+    std::int64_t dueMicros;
+  };
+
+  PtyEmulatorOptions options_;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the master never sees the host's close as a hang-up
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::string slavePath_;
+  bool linked_ = false;
+
+  mutable std::mutex mutex_;  // guards everything below
+  Ds2480bModel model_;
+  LineCounters line_;
+  std::vector<Scheduled> outgoing_;
+  std::int64_t rxFreeMicros_ = 0;  // when the incoming line is free for the next byte
+  std::int64_t txFreeMicros_ = 0;  // when the outgoing line is free for the next answer
+  bool writeBlocked_ = false;
+  bool silent_ = false;
+  std::uint64_t silenceCountdown_ = 0;  // 0: none armed
+  bool stopping_ = false;
+
+  std::thread thread_;
+};
+
+}  // namespace qtm614::emulator
