@@ -1,0 +1,44 @@
+#pragma once
+// Real files for the settings-file tests: a fresh folder per test, removed afterwards, and a way
+// to run a piece of a test in a child process with other limits or another user.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qtm614::testing {
+
+class TempFolder {
+ public:
+  TempFolder();  // under /tmp, so that an unprivileged child can reach it
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Names in the folder, sorted (to see that no temporary file was left behind).
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+mode_t modeOf(const std::string& path);  // permission bits only
+ino_t inodeOf(const std::string& path);
+
+struct ChildResult {
+  int exitStatus = -1;  // -1 when the child did not exit normally
+  std::string output;   // what the child wrote to its channel
+};
+
+// Runs body in a forked child, as an unprivileged user when the test runs as root. body writes
+// whatever the parent should check through report() and returns the exit status.
+ChildResult runInChild(
+    const std::function<int(const std::function<void(const std::string&)>& report)>& body);
+
+}  // namespace qtm614::testing
