@@ -49,17 +49,18 @@ class VirtualClock : public Clock {
   std::vector<Pending> pending_;
 };
 
-// Installs a VirtualClock for the lifetime of the object.
+// Installs a VirtualClock for the lifetime of the object, then puts back the clock it replaced.
 class ScopedVirtualClock {
  public:
-  ScopedVirtualClock() { installClock(&clock_); }
-  ~ScopedVirtualClock() { installClock(nullptr); }
+  ScopedVirtualClock() : previous_(&currentClock()) { installClock(&clock_); }
+  ~ScopedVirtualClock() { installClock(previous_); }
   ScopedVirtualClock(const ScopedVirtualClock&) = delete;
   ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
   VirtualClock& operator*() { return clock_; }
   VirtualClock* operator->() { return &clock_; }
 
  private:
+  Clock* previous_;
   VirtualClock clock_;
 };
 

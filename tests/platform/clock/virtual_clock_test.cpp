@@ -167,4 +167,16 @@ TEST(ScopedVirtualClock, InstallsAndRestores) {
   EXPECT_EQ(&qtm614::currentClock(), before);
 }
 
+TEST(ScopedVirtualClock, NestedScopesRestoreTheOuterClock) {
+  qtm614::ScopedVirtualClock outer;
+  {
+    qtm614::ScopedVirtualClock inner;
+    qtm614::sleepMs(5);
+    EXPECT_EQ(inner->steadyMicros(), 5000);
+  }
+  EXPECT_EQ(&qtm614::currentClock(), &*outer);
+  qtm614::sleepMs(7);
+  EXPECT_EQ(outer->steadyMicros(), 7000);
+}
+
 }  // namespace
