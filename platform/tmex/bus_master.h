@@ -119,7 +119,7 @@ class BusMaster {
   // as a failed pass. std::nullopt means "not offered": the core then runs the triplets itself
   // with touchBit.
   virtual std::optional<SearchPassAnswer> searchPass(std::uint8_t romCommand,
-                                                      std::uint64_t directions) {
+                                                     std::uint64_t directions) {
     (void)romCommand;
     (void)directions;
     return std::nullopt;

@@ -23,7 +23,8 @@ class CallObserver {
   // After each call: the entry point, the session handle (for StartSession its answer) and the
   // arguments (StartSession: port number, port type; Rom: the 8 ROM elements after the call;
   // TouchByte: the byte; OneWireLevel: operation, level, prime; others none).
-  virtual void called(EntryPoint entry, std::int32_t session, const std::vector<std::int32_t>& args) = 0;
+  virtual void called(EntryPoint entry, std::int32_t session,
+                      const std::vector<std::int32_t>& args) = 0;
 };
 
 // One observer at a time; nullptr removes it.

@@ -1,8 +1,7 @@
 #pragma once
 // For tests: the library back to its starting state. Every session is ended (handles keep
-// counting up, so old ones stay invalid), the simulated networks are rebuilt as at program start,
-// run-time port registrations other than a living ScriptedPort's are dropped and path bindings
-// are removed.
+// counting up, so old ones stay invalid), the simulated networks are rebuilt as at program start
+// and path bindings are removed. Run-time port registrations (a ScriptedPort's, for one) stay.
 
 namespace qtm614::tmex {
 

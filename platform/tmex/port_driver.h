@@ -36,6 +36,9 @@ class PortDriver {
   // The session ends: end a strong pull-up that is still on and let go of the port. The driver is
   // destroyed right after.
   virtual std::int16_t endSession() = 0;
+  // The session is ended by the library itself (a takeover of its port, the test reset): the
+  // same as endSession unless a driver needs to tell the two apart.
+  virtual void released() { endSession(); }
   virtual SearchOutcome search(bool alarmOnly) {
     (void)alarmOnly;
     return SearchOutcome{-3, {}};

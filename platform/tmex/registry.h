@@ -26,7 +26,7 @@ void bindPortPath(std::int16_t portType, std::int16_t portNum, const std::string
 // The bound path, else standardSerialPath(portNum) for serial types, else empty.
 std::string devicePathFor(std::int16_t portType, std::int16_t portNum);
 
-// Back to the built-in table and no bindings.
+// Removes every path binding. Registrations stay: whoever added one removes it.
 void resetRegistry();
 
 }  // namespace qtm614::tmex

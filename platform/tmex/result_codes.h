@@ -5,10 +5,10 @@
 
 namespace qtm614::tmex {
 
-inline constexpr std::int16_t kBadArgument = -2;     // a null ROM buffer, a level out of range
-inline constexpr std::int16_t kNotSupported = -3;    // the adapter cannot do it; program pulse
-inline constexpr std::int16_t kNoDevice = -7;        // reserved for adapters; the core never uses it
-inline constexpr std::int16_t kAdapterFailure = -12;  // I/O error, time-out, unexpected answer
+inline constexpr std::int16_t kBadArgument = -2;   // a null ROM buffer, a level out of range
+inline constexpr std::int16_t kNotSupported = -3;  // the adapter cannot do it; program pulse
+inline constexpr std::int16_t kNoDevice = -7;      // reserved for adapters; the core never uses it
+inline constexpr std::int16_t kAdapterFailure = -12;   // I/O error, time-out, unexpected answer
 inline constexpr std::int16_t kInvalidSession = -200;  // unknown or ended handle
 inline constexpr std::int16_t kNoDriver = -201;        // no driver for the port type
 

@@ -50,7 +50,8 @@ constexpr RomId romWithCrc(RomId rom) {
 inline std::string romToHex(RomId rom) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(16, '0');
-  for (int i = 0; i < 16; ++i) text[static_cast<std::size_t>(i)] = kDigits[(rom >> (60 - 4 * i)) & 0xFU];
+  for (int i = 0; i < 16; ++i)
+    text[static_cast<std::size_t>(i)] = kDigits[(rom >> (60 - 4 * i)) & 0xFU];
   return text;
 }
 

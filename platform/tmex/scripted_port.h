@@ -13,13 +13,15 @@
 //   last set, 0 at first).
 // TMRom loads elements 0-7 when element 0 is non-zero and copies the loaded ROM back when it is 0,
 // before the answer is chosen; the recorded arguments are the elements after the call.
-// Sessions still open when the object goes away are ended.
+// Sessions still open when the object goes away are ended (without asking for an answer; nor
+// does a takeover of the port or the test reset ask).
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/tmex/entry_point.h"
@@ -57,6 +59,8 @@ class ScriptedPort {
 
  private:
   class Recorder;
+  std::optional<std::int32_t> scripted(const ScriptedCall& call);
+
   std::vector<ScriptedCall> calls_;
   std::map<EntryPoint, std::deque<std::int32_t>> pushed_;
   std::map<EntryPoint, std::int32_t> defaults_;

@@ -1,0 +1,82 @@
+// The eight entry points: look the session up, let its port driver answer, tell the observer.
+
+#include <vector>
+
+#include "onewire/ibtmexpw.h"
+#include "platform/tmex/result_codes.h"
+#include "platform/tmex/session_table.h"
+
+using qtm614::tmex::EntryPoint;
+
+namespace {
+
+void tell(EntryPoint entry, std::int32_t session, std::vector<std::int32_t> args = {}) {
+  if (qtm614::tmex::CallObserver* o = qtm614::tmex::callObserver()) o->called(entry, session, args);
+}
+
+std::vector<std::int32_t> romArgs(const std::int16_t* romBuffer) {
+  if (romBuffer == nullptr) return {};
+  return std::vector<std::int32_t>(romBuffer, romBuffer + 8);
+}
+
+}  // namespace
+
+std::int32_t TMExtendedStartSession(std::int16_t portNum, std::int16_t portType, void* options) {
+  const std::int32_t r = qtm614::tmex::startSession(portNum, portType, options);
+  tell(EntryPoint::StartSession, r, {portNum, portType});
+  return r;
+}
+
+std::int16_t TMSetup(std::int32_t session) {
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  const std::int16_t r = d != nullptr ? d->setup() : qtm614::tmex::kInvalidSession;
+  tell(EntryPoint::Setup, session);
+  return r;
+}
+
+std::int16_t TMRom(std::int32_t session, void* stateBuffer, std::int16_t* romBuffer) {
+  (void)stateBuffer;  // the session keeps its own state
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  std::int16_t r = qtm614::tmex::kInvalidSession;
+  if (d != nullptr) r = romBuffer != nullptr ? d->rom(romBuffer) : qtm614::tmex::kBadArgument;
+  tell(EntryPoint::Rom, session, romArgs(romBuffer));
+  return r;
+}
+
+std::int16_t TMStrongAccess(std::int32_t session, void* stateBuffer) {
+  (void)stateBuffer;
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  const std::int16_t r = d != nullptr ? d->strongAccess() : qtm614::tmex::kInvalidSession;
+  tell(EntryPoint::StrongAccess, session);
+  return r;
+}
+
+std::int16_t TMAccess(std::int32_t session, void* stateBuffer) {
+  (void)stateBuffer;
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  const std::int16_t r = d != nullptr ? d->access() : qtm614::tmex::kInvalidSession;
+  tell(EntryPoint::Access, session);
+  return r;
+}
+
+std::int16_t TMTouchByte(std::int32_t session, std::int16_t byte) {
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  const std::int16_t r = d != nullptr ? d->touchByte(byte) : qtm614::tmex::kInvalidSession;
+  tell(EntryPoint::TouchByte, session, {byte});
+  return r;
+}
+
+std::int16_t TMOneWireLevel(std::int32_t session, std::int16_t operation, std::int16_t level,
+                            std::int16_t prime) {
+  qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
+  const std::int16_t r =
+      d != nullptr ? d->oneWireLevel(operation, level, prime) : qtm614::tmex::kInvalidSession;
+  tell(EntryPoint::OneWireLevel, session, {operation, level, prime});
+  return r;
+}
+
+std::int16_t TMEndSession(std::int32_t session) {
+  const std::int16_t r = qtm614::tmex::endSession(session);
+  tell(EntryPoint::EndSession, session);
+  return r;
+}
