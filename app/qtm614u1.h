@@ -99,7 +99,6 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   bool closingBegun = false;
 
  private:
-  void bindControls();
   void loadSettings();
   // Writes the settings file; returns the failure's text ("" on success).
   std::string saveSettings();

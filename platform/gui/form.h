@@ -45,10 +45,12 @@ class Form : public QWidget {
   bool closed_ = false;
 };
 
-// Makes a form: its constructor builds the layout, then the creation event runs.
+// Makes a form: its constructor builds the layout, reference is set to it, then the creation
+// event runs (so the creation handlers already find the form through reference).
 template <class T>
-std::unique_ptr<T> createForm() {
+std::unique_ptr<T> createForm(T*& reference) {
   auto form = std::make_unique<T>();
+  reference = form.get();
   form->runCreate();
   return form;
 }

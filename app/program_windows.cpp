@@ -1,0 +1,20 @@
+#include "app/program_windows.h"
+
+ProgramWindows::ProgramWindows() {
+  main = qtm614::createForm(qtm614f1);
+  pMainWindowState = main.get();
+  readings = qtm614::createForm(ReadingsF1);
+}
+
+ProgramWindows::~ProgramWindows() {
+  readings.reset();
+  ReadingsF1 = nullptr;
+  main.reset();
+  qtm614f1 = nullptr;
+  pMainWindowState = nullptr;
+}
+
+void ProgramWindows::show() {
+  readings->show();
+  main->show();
+}

@@ -1,0 +1,11 @@
+// A reading as a line at the top of the readings window.
+
+#include "app/qtm614u1.h"
+#include "platform/gui/memo.h"
+#include "readings/readings_window.h"
+#include "readings/tture_reading_line.h"
+
+void Tqtm614f1::DisplayTtureReading(std::int32_t liTmpL) {
+  const auto line = ttureReadingLine(liTmpL);
+  if (line && ReadingsF1 != nullptr) ReadingsF1->meReadings->insertLine(0, *line);
+}

@@ -1,0 +1,66 @@
+// The settings file beside the executable: loaded into the controls at creation (each write into
+// an edit box runs its change handler), written back from the controls at closing.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <cctype>
+
+#include "app/qtm614u1.h"
+#include "platform/gui/executable_folder.h"
+#include "platform/inifile/ini_file.h"
+#include "platform/msgbox/message_box.h"
+
+namespace {
+
+std::string settingsPath() { return qtm614::executableFolder() + kIniFileName; }
+
+void setBoxText(QLineEdit* box, const std::string& text) {
+  box->setText(QString::fromStdString(text));
+}
+
+std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
+
+}  // namespace
+
+void Tqtm614f1::loadSettings() {
+  const qtm614::IniFile ini(settingsPath());
+  if (const auto& error = ini.loadError()) {
+    settingsUnreadable_ = true;
+    qtm614::showMessage("The settings file " + error->path + " could not be read: " +
+                        error->reason + ".\rThe default settings are used, and the file is " +
+                        "left as it is when the program closes.");
+  }
+  setBoxText(ePortNum, ini.readString("Port", "Number", "99"));
+  setBoxText(eAdapterType, ini.readString("Port", "AdapterType", "99"));
+  setBoxText(eChipID0, ini.readString("Chip", "ID-Chip A", "1111.2222.3333.4444"));
+  sTmp = ini.readString("View", "Show Raw Values", "Y");
+  cbShowRawValues->setChecked(!sTmp.empty() &&
+                              std::toupper(static_cast<unsigned char>(sTmp[0])) == 'Y');
+  setBoxText(eWaitBetweenHalvesOfTtureRead,
+             ini.readString("Timings", "Tture Conversion Allowance", "1000"));
+  setBoxText(eSecsBtwReads, ini.readString("Timings", "Secs Between Reads", "1"));
+}
+
+std::string Tqtm614f1::saveSettings() {
+  qtm614::IniFile ini(settingsPath());
+  sTmp = cbShowRawValues->isChecked() ? "Yes" : "No";
+  const struct {
+    const char* section;
+    const char* key;
+    std::string value;
+  } entries[] = {
+      {"Port", "Number", boxText(ePortNum)},
+      {"Port", "AdapterType", boxText(eAdapterType)},
+      {"Chip", "ID-Chip A", boxText(eChipID0)},
+      {"Timings", "Tture Conversion Allowance", boxText(eWaitBetweenHalvesOfTtureRead)},
+      {"Timings", "Secs Between Reads", boxText(eSecsBtwReads)},
+      {"View", "Show Raw Values", sTmp},
+  };
+  // The first write that fails ends the saving.
+  for (const auto& entry : entries) {
+    if (auto error = ini.writeString(entry.section, entry.key, entry.value)) {
+      return error->message();
+    }
+  }
+  return {};
+}

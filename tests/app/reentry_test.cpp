@@ -1,0 +1,229 @@
+// Handlers that arrive during a reading's conversion wait, handed over by its message pump: a
+// trigger that would start a reading is ignored, switching repetition off acts, "< < < Try these
+// settings" waits for the reading's end, and Quit closes at once and ends the reading.
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reading_support.h"
+
+namespace reading_tests {
+namespace {
+
+using qtm614::tmex::ScriptedPort;
+
+enum class Reading { TakeOne, Tick, ToggleOn };
+enum class Delivery { TakeOneClick, ToggleClick, Tick, AdapterEdit, PortEdit };
+
+struct ReentryCase {
+  const char* name;
+  Reading reading;
+  Delivery delivery;
+  int cyclesAdded;
+  std::size_t linesAdded;  // lines of the readings window
+  bool repeatingAfter;
+  bool takeOneEnabledAfter;
+  bool toggleEnabledAfter;
+};
+
+class Reentry : public ReadingFixture {
+ protected:
+  void openNetwork1() {
+    open(Settings{});
+    ASSERT_TRUE(w().boStartParamsOkay);
+  }
+  void startRepeating() {
+    w().buReadRepeatedlyToggleClick();
+    ASSERT_TRUE(w().boReadingRepeatedly);
+  }
+  // Schedules what to deliver at 400 ms, inside the third nap of the wait.
+  void deliverDuringTheWait(Delivery d) {
+    clock->afterMs(400, [this, d] {
+      switch (d) {
+        case Delivery::TakeOneClick:
+          // A disabled button ignores clicks; the handler is what is under test here.
+          QMetaObject::invokeMethod(&w(), &Tqtm614f1::buTakeTtureClick, Qt::QueuedConnection);
+          break;
+        case Delivery::ToggleClick:
+          postClick(w().buReadRepeatedlyToggle);
+          break;
+        case Delivery::Tick:
+          QMetaObject::invokeMethod(&w(), &Tqtm614f1::tiReadRepeatedlyTimer, Qt::QueuedConnection);
+          break;
+        case Delivery::AdapterEdit:
+          postText(w().eAdapterType, "00");
+          break;
+        case Delivery::PortEdit:
+          postText(w().ePortNum, "01");
+          break;
+      }
+    });
+  }
+  void runReading(Reading r) {
+    switch (r) {
+      case Reading::TakeOne:
+        w().buTakeTtureClick();
+        break;
+      case Reading::Tick:
+        w().tiReadRepeatedlyTimer();
+        break;
+      case Reading::ToggleOn:
+        w().buReadRepeatedlyToggleClick();
+        break;
+    }
+  }
+
+  ScriptedPort port;  // records every call
+};
+
+class ReentryTest : public Reentry, public ::testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(ReentryTest, DuringTheWait) {
+  const ReentryCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  if (c.reading == Reading::Tick) ASSERT_NO_FATAL_FAILURE(startRepeating());
+  const int cyclesBefore = w().liCycles;
+  const std::size_t linesBefore = readingLines().size();
+  port.clearCalls();
+  deliverDuringTheWait(c.delivery);
+
+  runReading(c.reading);
+
+  EXPECT_EQ(w().liCycles - cyclesBefore, c.cyclesAdded);
+  EXPECT_EQ(readingLines().size() - linesBefore, c.linesAdded);
+  EXPECT_EQ(entriesFrom(port, 0), fullCycle()) << "one reading, complete, on the bus";
+  EXPECT_NE(w().liTmp, kNoReading);
+  EXPECT_EQ(w().boReadingRepeatedly, c.repeatingAfter);
+  EXPECT_EQ(w().tiReadRepeatedly.isActive(), c.repeatingAfter);
+  EXPECT_EQ(text(w().buReadRepeatedlyToggle),
+            c.repeatingAfter ? kBuLableReadRepeatedlyTurnOff : kBuLableReadRepeatedlyTurnOn);
+  EXPECT_EQ(w().buTakeTture->isEnabled(), c.takeOneEnabledAfter);
+  EXPECT_EQ(w().buReadRepeatedlyToggle->isEnabled(), c.toggleEnabledAfter);
+  EXPECT_EQ(clock->sleepCount(), 6u) << "the wait was not cut short";
+  EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deliveries, ReentryTest,
+    ::testing::Values(
+        // Triggers that would start a second reading are ignored: no cycle, no bus call.
+        ReentryCase{"TakeOneClickInTakeOne", Reading::TakeOne, Delivery::TakeOneClick, 1, 2, false,
+                    true, true},
+        ReentryCase{"ToggleOnInTakeOne", Reading::TakeOne, Delivery::ToggleClick, 1, 2, false, true,
+                    true},
+        ReentryCase{"TickInTakeOne", Reading::TakeOne, Delivery::Tick, 1, 2, false, true, true},
+        ReentryCase{"TickInTick", Reading::Tick, Delivery::Tick, 1, 2, true, false, true},
+        ReentryCase{"TakeOneClickInTick", Reading::Tick, Delivery::TakeOneClick, 1, 2, true, false,
+                    true},
+        ReentryCase{"ToggleOnInToggleOn", Reading::ToggleOn, Delivery::ToggleClick, 1, 1, true,
+                    false, true},
+        // Switching repetition off acts at once; the running reading goes on and is shown.
+        ReentryCase{"ToggleOffInTick", Reading::Tick, Delivery::ToggleClick, 1, 2, false, true,
+                    true},
+        ReentryCase{"AdapterEditInTick", Reading::Tick, Delivery::AdapterEdit, 1, 2, false, false,
+                    false},
+        ReentryCase{"PortEditInTick", Reading::Tick, Delivery::PortEdit, 1, 2, false, false, false},
+        ReentryCase{"AdapterEditInTakeOne", Reading::TakeOne, Delivery::AdapterEdit, 1, 2, false,
+                    false, false},
+        // An edit during the toggle's own reading: repetition is not switched on behind it.
+        ReentryCase{"AdapterEditInToggleOn", Reading::ToggleOn, Delivery::AdapterEdit, 1, 1, false,
+                    false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reentry, TryTheseSettingsIsDeferredUntilTheReadingHasEnded) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  port.clearCalls();
+  std::size_t sessionsDuringTheWait = 99;
+  clock->afterMs(400, [this] { postClick(w().buTryGetGoing); });
+  clock->afterMs(800, [&] { sessionsDuringTheWait = port.count(EntryPoint::StartSession); });
+
+  w().buTakeTtureClick();
+
+  EXPECT_EQ(sessionsDuringTheWait, 0u);
+  std::vector<EntryPoint> expected = fullCycle();
+  expected.push_back(EntryPoint::StartSession);
+  expected.push_back(EntryPoint::Setup);
+  EXPECT_EQ(entriesFrom(port, 0), expected);
+  EXPECT_EQ(verbose().at(0), "PortNum and/or AdapterType changed.");
+  EXPECT_NE(w().liTmp, kNoReading);
+  EXPECT_EQ(readingLines().size(), 2u);
+  EXPECT_TRUE(w().buTakeTture->isEnabled());
+}
+
+TEST_F(Reentry, SeveralTryClicksInOneReadingStartOneSessionAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  port.clearCalls();
+  clock->afterMs(200, [this] { postClick(w().buTryGetGoing); });
+  clock->afterMs(500, [this] { postClick(w().buTryGetGoing); });
+
+  w().buTakeTtureClick();
+
+  EXPECT_EQ(port.count(EntryPoint::StartSession), 1u);
+  EXPECT_EQ(port.calls().at(fullCycle().size()).entry, EntryPoint::StartSession);
+}
+
+struct QuitCase {
+  const char* name;
+  Reading reading;
+};
+
+class QuitTest : public Reentry, public ::testing::WithParamInterface<QuitCase> {};
+
+// Quit closes at once; the wait ends at its next nap and the reading makes no further bus call.
+TEST_P(QuitTest, ClosesAtOnceAndTheReadingEndsWithoutABusCall) {
+  startUp(Settings{});
+  ASSERT_TRUE(w().boSessionValid);
+  if (GetParam().reading != Reading::Tick) w().buReadRepeatedlyToggleClick();  // off
+  port.clearCalls();
+  const std::uint64_t sleepsBefore = clock->sleepCount();
+  const std::size_t linesBefore = readingLines().size();
+  clock->afterMs(400, [this] { postClick(w().buQuit); });
+
+  runReading(GetParam().reading);
+
+  EXPECT_EQ(w().liTmp, kNoReading);
+  EXPECT_EQ(clock->sleepCount() - sleepsBefore, 3u);
+  EXPECT_TRUE(w().isClosed());
+  EXPECT_EQ(messages, std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
+  // The first half of the reading, then the session's end, and nothing after it.
+  const std::vector<EntryPoint> full = fullCycle();
+  std::vector<EntryPoint> expected(full.begin(), full.begin() + 4);
+  expected.push_back(EntryPoint::EndSession);
+  EXPECT_EQ(entriesFrom(port, 0), expected);
+  EXPECT_EQ(readingLines().size(), linesBefore) << "nothing displayed";
+  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  // Nothing starts a reading once closing has begun.
+  w().buTakeTtureClick();
+  w().tiReadRepeatedlyTimer();
+  w().buTryGetGoingClick();
+  EXPECT_EQ(entriesFrom(port, 0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, QuitTest,
+                         ::testing::Values(QuitCase{"TakeOne", Reading::TakeOne},
+                                           QuitCase{"Tick", Reading::Tick},
+                                           QuitCase{"ToggleOn", Reading::ToggleOn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reentry, QuitDuringTheStartUpsReadingNeverSwitchesRepetitionOn) {
+  writeSettings(settingsText(Settings{}));
+  makeWindows();
+  clock->afterMs(400, [this] { postClick(w().buQuit); });
+
+  showWindows();
+
+  EXPECT_TRUE(w().isClosed());
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_TRUE(readingLines().empty());
+  EXPECT_EQ(port.count(EntryPoint::StrongAccess), 1u);
+  EXPECT_EQ(port.calls().back().entry, EntryPoint::EndSession);
+}
+
+}  // namespace
+}  // namespace reading_tests

@@ -1,0 +1,87 @@
+// Settings files that cannot be written or read: the user is told, and never locked in.
+
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gui/executable_folder.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kClosingBox[] = "(Tmp for debugging) \"FormClose\" executed.";
+
+class SettingsFailureTest : public WindowFixture {
+ protected:
+  // An executable folder below a regular file: no file can be made there, even as root.
+  std::string blockedFolder() {
+    std::ofstream(folder() + "plain-file") << "x";
+    const std::string blocked = folder() + "plain-file/sub/";
+    qtm614::overrideExecutableFolder(blocked);
+    return blocked;
+  }
+};
+
+TEST_F(SettingsFailureTest, ClosingWithoutSavingEndsTheCloseWithoutTheClosingBox) {
+  const std::string blocked = blockedFolder();
+  makeWindows();
+  saveFailedAnswers = {qtm614::SaveFailedChoice::CloseWithoutSaving};
+  EXPECT_TRUE(closeMainWindow());
+  ASSERT_EQ(saveFailedQuestions.size(), 1u);
+  const std::string& question = saveFailedQuestions[0];
+  EXPECT_NE(question.find(blocked + "QTM614ini.txt"), std::string::npos) << question;
+  EXPECT_NE(question.find("Not a directory"), std::string::npos) << question;
+  EXPECT_TRUE(messages.empty()) << "the close sequence stopped at the save";
+  EXPECT_TRUE(w().isClosed());
+}
+
+TEST_F(SettingsFailureTest, TryingAgainRepeatsTheSaveUntilItWorksOrIsGivenUp) {
+  blockedFolder();
+  makeWindows();
+  saveFailedAnswers = {qtm614::SaveFailedChoice::TryAgain, qtm614::SaveFailedChoice::TryAgain,
+                       qtm614::SaveFailedChoice::CloseWithoutSaving};
+  EXPECT_TRUE(closeMainWindow());
+  EXPECT_EQ(saveFailedQuestions.size(), 3u);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(fs::exists(folder() + "plain-file/sub"));
+}
+
+TEST_F(SettingsFailureTest, ASaveThatWorksOnTheSecondTryEndsWithTheClosingBox) {
+  blockedFolder();
+  makeWindows();
+  w().ePortNum->setText("7");
+  // The user makes room while the question is up, then tries again.
+  qtm614::installSaveFailedBox([this](const std::string& text) {
+    saveFailedQuestions.push_back(text);
+    fs::remove(folder() + "plain-file");
+    fs::create_directories(folder() + "plain-file/sub");
+    return qtm614::SaveFailedChoice::TryAgain;
+  });
+  EXPECT_TRUE(closeMainWindow());
+  EXPECT_EQ(saveFailedQuestions.size(), 1u);
+  EXPECT_EQ(messages, std::vector<std::string>{kClosingBox});
+  std::ifstream saved(folder() + "plain-file/sub/QTM614ini.txt");
+  std::string first, second;
+  std::getline(saved, first);
+  std::getline(saved, second);
+  EXPECT_EQ(second, "Number=7\r");
+}
+
+TEST_F(SettingsFailureTest, AnUnreadableFileGivesDefaultsOneMessageAndIsLeftAlone) {
+  // A folder where the file should be: it exists but cannot be read as a file.
+  fs::create_directory(settingsPath());
+  makeWindows();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(settingsPath()), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("Is a directory"), std::string::npos) << messages[0];
+  EXPECT_EQ(w().ePortNum->text(), "99");
+  EXPECT_EQ(w().eChipID0->text(), "1111.2222.3333.4444");
+  EXPECT_TRUE(closeMainWindow());
+  EXPECT_TRUE(saveFailedQuestions.empty()) << "the user was told once already";
+  EXPECT_EQ(messages, (std::vector<std::string>{messages[0], kClosingBox}));
+  EXPECT_TRUE(fs::is_directory(settingsPath()));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The start-up at the first activation and "< < < Try these settings", on the simulated networks.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reading_support.h"
+
+namespace reading_tests {
+namespace {
+
+using qtm614::tmex::ScriptedPort;
+
+constexpr char kVersionLine[] = "Version of Tmex_Support unit used in this is: 29 Aug 16**B**";
+constexpr char kStartedConcise[] = "- App started ok. (loc16825b)";
+constexpr char kStartedVerbose[] = "- Application started properly. (loc16825c)";
+// The two stamps of the virtual clock's 28 Aug 2016, 12:04:05.
+constexpr char kCodedStamp[] = "16h28m04 ";
+constexpr char kReadableStamp[] = "28 Aug 2016, 12:04:05";
+
+class StartUp : public ReadingFixture {
+ protected:
+  void SetUp() override {
+    ReadingFixture::SetUp();
+    clock->setLocalTime({2016, 8, 28, 12, 4, 5, 0});
+  }
+  ScriptedPort port;  // records every call
+};
+
+TEST_F(StartUp, OnNetworkOneShowsOneReadingAndSwitchesRepetitionOn) {
+  startUp(Settings{});
+
+  EXPECT_TRUE(w().boSessionValid);
+  EXPECT_GT(w().liSessHdl, 0);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(concise(),
+            (std::vector<std::string>{std::string("2: ") + kVersionLine,
+                                      std::string("1: ") + kCodedStamp + kStartedConcise}));
+  EXPECT_EQ(verbose(), (std::vector<std::string>{kVersionLine,
+                                                 std::string(kReadableStamp) + kStartedVerbose}));
+  // The take-one reading (raw values, then its temperature line above them), then the toggle's
+  // reading, whose raw values are shown but whose temperature is not.
+  const auto lines = readingLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("^^^The raw values from the chip were: ", 0), 0u);
+  EXPECT_EQ(lines[1], lineForRawValues(lines[2]));
+  EXPECT_EQ(text(w().laCycles), "Cycles done:2");
+  EXPECT_TRUE(w().boReadingRepeatedly);
+  EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOff);
+  EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(w().tiReadRepeatedly.interval(), 1000);
+  EXPECT_EQ(port.count(EntryPoint::StartSession), 1u);
+  EXPECT_EQ(port.count(EntryPoint::StrongAccess), 2u);
+
+  w().tiReadRepeatedlyTimer();
+
+  const auto after = readingLines();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0], lineForRawValues(after[1]));
+  EXPECT_EQ(text(w().laCycles), "Cycles done:3");
+  EXPECT_EQ(concise().size(), 2u) << "a good reading posts nothing";
+}
+
+TEST_F(StartUp, LaterActivationsChangeNothing) {
+  startUp(Settings{});
+  const auto conciseBefore = concise();
+  const auto verboseBefore = verbose();
+  const auto linesBefore = readingLines();
+  const std::size_t callsBefore = port.calls().size();
+
+  emit w().formActivate();
+  readings().activateWindow();
+  w().activateWindow();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(concise(), conciseBefore);
+  EXPECT_EQ(verbose(), verboseBefore);
+  EXPECT_EQ(readingLines(), linesBefore);
+  EXPECT_EQ(port.calls().size(), callsBefore);
+  EXPECT_TRUE(w().boReadingRepeatedly);
+}
+
+struct FailingStart {
+  const char* name;
+  bool settingsFile;
+  Settings settings;
+  std::int32_t code;
+  std::string conciseText;
+  std::string verboseText;
+};
+
+const char kStartFailedConcise[] =
+    "consie ver of... Call of TMExtendedStartSession failed. Change Adapter/ Port/ Chip ID "
+    "setting. Close. Restart.";
+const char kStartFailedVerbose[] =
+    "verbose ver of...Call of TMExtendedStartSession failed. Change Adapter/ Port/ Chip ID "
+    "setting. Close. Restart.";
+const char kSetupFailedConcise[] = "consie ver of... Call of TMSetup failed. Shutting down.";
+const char kSetupFailedVerbose[] = "verbose ver of.... Call of TMSetup failed. Shutting down.";
+
+Settings onPort(const std::string& adapterType, const std::string& port) {
+  Settings s;
+  s.adapterType = adapterType;
+  s.port = port;
+  return s;
+}
+
+class FailingStartTest : public StartUp, public ::testing::WithParamInterface<FailingStart> {};
+
+TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
+  const FailingStart& c = GetParam();
+  if (c.settingsFile) {
+    startUp(c.settings);
+  } else {
+    makeWindows();
+    showWindows();
+  }
+
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0],
+            "Encountered Error code: " + std::to_string(c.code) +
+                "\r Attempt to set up session failed.\rConcise message was: " + c.conciseText +
+                "\rVerbose message was: " + c.verboseText + " Clsing now.");
+  EXPECT_EQ(concise(),
+            (std::vector<std::string>{std::string("2: ") + kVersionLine,
+                                      "1: " + std::string(kCodedStamp) + c.conciseText}));
+  EXPECT_EQ(verbose(), (std::vector<std::string>{kVersionLine, kReadableStamp + c.verboseText}));
+  EXPECT_FALSE(w().boSessionValid);
+  EXPECT_EQ(w().liSessHdl, c.code);
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_TRUE(readingLines().empty());
+  EXPECT_EQ(text(w().laCycles), "Cycles done:0");
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(port.count(EntryPoint::Rom), 0u);
+  EXPECT_FALSE(w().closingBegun) << "the program stays up after the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FailingStartTest,
+    ::testing::Values(
+        FailingStart{"DefaultSettings", false, {}, -201, kStartFailedConcise, kStartFailedVerbose},
+        FailingStart{"PortWithoutNetwork", true, onPort("0", "42"), 0, kStartFailedConcise,
+                     kStartFailedVerbose},
+        FailingStart{"ShortedNetwork9", true, onPort("0", "9"), 2, kSetupFailedConcise,
+                     kSetupFailedVerbose}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, TryTheseSettingsAfterCorrectingThePortEnablesReading) {
+  startUp(onPort("0", "42"));
+  ASSERT_FALSE(w().buTakeTture->isEnabled());
+  w().ePortNum->setText("1");
+  const std::size_t conciseLines = concise().size();
+
+  w().buTryGetGoingClick();
+
+  EXPECT_TRUE(w().boStartParamsOkay);
+  EXPECT_FALSE(w().boSessionValid) << "only the start-up sets it";
+  EXPECT_GT(w().liSessHdl, 0);
+  EXPECT_TRUE(w().buTakeTture->isEnabled());
+  EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
+  const auto v = verbose();
+  ASSERT_GE(v.size(), 2u);
+  EXPECT_EQ(v[0], "PortNum and/or AdapterType changed.");
+  EXPECT_EQ(v[1], std::string(kReadableStamp) + kStartedVerbose);
+  EXPECT_EQ(concise().size(), conciseLines + 1);
+  EXPECT_EQ(concise()[0], std::to_string(conciseLines + 1) + ": " + kCodedStamp + kStartedConcise);
+  EXPECT_TRUE(readingLines().empty()) << "a session start reads nothing";
+  EXPECT_EQ(messages.size(), 1u) << "only the start-up's failure box";
+}
+
+TEST_F(StartUp, TryTheseSettingsUnchangedOpensAFurtherSessionAndKeepsRepeating) {
+  startUp(Settings{});
+  const std::int32_t first = w().liSessHdl;
+
+  w().buTryGetGoingClick();
+
+  EXPECT_EQ(port.count(EntryPoint::StartSession), 2u);
+  EXPECT_EQ(port.count(EntryPoint::EndSession), 0u);
+  EXPECT_GT(w().liSessHdl, first);
+  EXPECT_TRUE(w().boReadingRepeatedly);
+  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  // Closing ends the handle held at that moment: the newer one.
+  ASSERT_TRUE(closeMainWindow());
+  ASSERT_EQ(port.count(EntryPoint::EndSession), 1u);
+  EXPECT_EQ(port.calls().back().entry, EntryPoint::EndSession);
+  EXPECT_EQ(port.calls().back().session, w().liSessHdl);
+}
+
+// The DS18S20 of network 2: its family code is not $28.
+TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetition) {
+  Settings s;
+  s.port = "2";
+  s.chipId = "EC000803B54E1710";
+  startUp(s);
+
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].rfind("The chip ID currently specified by the hard coded constant", 0), 0u);
+  EXPECT_EQ(messages[1], "(Tmp for debugging) \"FormClose\" executed.");
+  EXPECT_TRUE(w().isClosed());
+  const auto lines = readingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  unsigned hi = 0;
+  unsigned lo = 0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "^^^The raw values from the chip were: %u  %u", &hi, &lo),
+            2);
+  EXPECT_EQ(lines[0], ttureReadingLine(wRawTtureToCentiK(static_cast<std::uint8_t>(lo),
+                                                         static_cast<std::uint8_t>(hi), 0x10)));
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOn);
+  // The start-up session was valid: closing ended it, and no bus call came after.
+  ASSERT_EQ(port.count(EntryPoint::EndSession), 1u);
+  EXPECT_EQ(port.calls().back().entry, EntryPoint::EndSession);
+}
+
+}  // namespace
+}  // namespace reading_tests

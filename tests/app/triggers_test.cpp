@@ -1,0 +1,210 @@
+// The reading triggers on the simulated network 1: the take-one button, the repetition toggle,
+// the repeat timer's ticks and interval, settings edits while repetition runs, and the unused
+// wait timer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "reading_support.h"
+
+namespace reading_tests {
+namespace {
+
+using qtm614::tmex::ScriptedPort;
+
+class Triggers : public ReadingFixture {
+ protected:
+  void openNetwork1(const std::string& secs = "1") {
+    Settings s;
+    s.secs = secs;
+    open(s);
+    ASSERT_TRUE(w().boStartParamsOkay);
+    ASSERT_TRUE(w().buTakeTture->isEnabled());
+    port.clearCalls();
+  }
+  bool repeating() {
+    return w().boReadingRepeatedly && w().tiReadRepeatedly.isActive() &&
+           text(w().buReadRepeatedlyToggle) == kBuLableReadRepeatedlyTurnOff &&
+           !w().buTakeTture->isEnabled();
+  }
+  bool notRepeating() {
+    return !w().boReadingRepeatedly && !w().tiReadRepeatedly.isActive() &&
+           text(w().buReadRepeatedlyToggle) == kBuLableReadRepeatedlyTurnOn;
+  }
+
+  ScriptedPort port;  // records every call
+};
+
+TEST_F(Triggers, TakeOneCountsPumpsOnceThenReadsAndDisplays) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  // A message posted before the click is handed over by the trigger's pump, before any bus call.
+  std::size_t callsWhenPumped = 99;
+  QMetaObject::invokeMethod(
+      &w(), [&] { callsWhenPumped = port.calls().size(); }, Qt::QueuedConnection);
+
+  w().buTakeTtureClick();
+
+  EXPECT_EQ(callsWhenPumped, 0u);
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_EQ(entriesFrom(port, 0), fullCycle());
+  const auto lines = readingLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], lineForRawValues(lines[1]));
+  EXPECT_NE(w().liTmp, kNoReading);
+}
+
+TEST_F(Triggers, ToggleOnReadsWithoutDisplayingAndTheFirstTickDisplays) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+
+  w().buReadRepeatedlyToggleClick();
+
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_EQ(entriesFrom(port, 0), fullCycle());
+  ASSERT_EQ(readingLines().size(), 1u) << "only the raw-values line";
+  EXPECT_EQ(readingLines()[0].rfind("^^^The raw values from the chip were: ", 0), 0u);
+  EXPECT_TRUE(repeating());
+  EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_EQ(w().tiReadRepeatedly.interval(), 1000);
+
+  w().tiReadRepeatedlyTimer();
+
+  EXPECT_EQ(text(w().laCycles), "Cycles done:2");
+  const auto lines = readingLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], lineForRawValues(lines[1]));
+  EXPECT_TRUE(repeating());
+}
+
+TEST_F(Triggers, ToggleOffTakesNoReadingAndCountsNoCycle) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  w().buReadRepeatedlyToggleClick();
+  port.clearCalls();
+  const auto linesBefore = readingLines();
+
+  w().buReadRepeatedlyToggleClick();
+
+  EXPECT_TRUE(notRepeating());
+  EXPECT_TRUE(w().buTakeTture->isEnabled());
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_TRUE(port.calls().empty());
+  EXPECT_EQ(readingLines(), linesBefore);
+}
+
+struct IntervalCase {
+  std::string secs;
+  int intervalMs;
+};
+
+class IntervalTest : public Triggers, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(IntervalTest, IsTheSecondsTimesAThousandIn32Bits) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1(GetParam().secs));
+  w().buReadRepeatedlyToggleClick();
+  EXPECT_EQ(w().tiReadRepeatedly.interval(), GetParam().intervalMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, IntervalTest,
+                         ::testing::Values(IntervalCase{"1", 1000}, IntervalCase{"7", 7000},
+                                           IntervalCase{"65535", 65535000}),
+                         [](const auto& info) { return "s" + info.param.secs; });
+
+TEST_F(Triggers, SecondsEditedWhileRepeatingApplyFromTheNextSwitchOn) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1("2"));
+  w().buReadRepeatedlyToggleClick();
+  w().eSecsBtwReads->setText("5");
+  EXPECT_EQ(w().tiReadRepeatedly.interval(), 2000);
+  w().buReadRepeatedlyToggleClick();
+  w().buReadRepeatedlyToggleClick();
+  EXPECT_EQ(w().tiReadRepeatedly.interval(), 5000);
+}
+
+TEST_F(Triggers, FailedTickCountsACycleAndAddsNoLine) {
+  Settings s;
+  s.adapterType = std::to_string(ScriptedPort::kPortType);
+  open(s);
+  w().buReadRepeatedlyToggleClick();  // the scripted scratchpad is all $FF: a failed reading
+  ASSERT_TRUE(repeating());
+  const auto linesBefore = readingLines();
+
+  w().tiReadRepeatedlyTimer();
+
+  EXPECT_EQ(text(w().laCycles), "Cycles done:2");
+  EXPECT_EQ(w().liTmp, kNoReading);
+  EXPECT_EQ(readingLines(), linesBefore);
+  EXPECT_TRUE(repeating()) << "repetition goes on after a failed reading";
+}
+
+struct PortEdit {
+  const char* name;
+  QLineEdit* Tqtm614f1::*box;
+  std::string typed;  // still the working value of network 1
+  std::string failing;
+};
+
+class PortEditTest : public Triggers, public ::testing::WithParamInterface<PortEdit> {};
+
+// Repetition stops, and both reading buttons stay disabled until "< < < Try these settings" works.
+TEST_P(PortEditTest, StopsRepetitionAndDisablesBothButtonsUntilASessionStarts) {
+  const PortEdit& e = GetParam();
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  w().buReadRepeatedlyToggleClick();
+  ASSERT_TRUE(repeating());
+  QLineEdit* box = w().*e.box;
+  port.clearCalls();
+
+  box->setText(QString::fromStdString(e.typed));
+
+  EXPECT_TRUE(notRepeating());
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_TRUE(port.calls().empty()) << "the edit takes no reading and touches no session";
+
+  box->setText(QString::fromStdString(e.failing));
+  w().buTryGetGoingClick();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+
+  box->setText(QString::fromStdString(e.typed));
+  w().buTryGetGoingClick();
+  EXPECT_TRUE(w().boStartParamsOkay);
+  EXPECT_TRUE(w().buTakeTture->isEnabled());
+  EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_TRUE(notRepeating()) << "a session start does not switch repetition on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, PortEditTest,
+    ::testing::Values(PortEdit{"AdapterType", &Tqtm614f1::eAdapterType, "00", "99"},
+                      PortEdit{"PortNumber", &Tqtm614f1::ePortNum, "01", "42"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WaitTimerTick {
+  std::int16_t before;
+  std::int16_t after;
+};
+
+class WaitTimerTest : public ReadingFixture, public ::testing::WithParamInterface<WaitTimerTick> {};
+
+TEST_P(WaitTimerTest, CountsDownInSixteenBitsAndPumpsOnce) {
+  makeWindows();
+  w().siWaitABitTimeouts = GetParam().before;
+  bool pumped = false;
+  QMetaObject::invokeMethod(
+      &w(), [&] { pumped = true; }, Qt::QueuedConnection);
+
+  w().tiWaitTimerTimer();
+
+  EXPECT_EQ(w().siWaitABitTimeouts, GetParam().after);
+  EXPECT_TRUE(pumped);
+  EXPECT_FALSE(w().tiWaitTimer.isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WaitTimerTest,
+                         ::testing::Values(WaitTimerTick{5, 4}, WaitTimerTick{0, -1},
+                                           WaitTimerTick{-32768, 32767}));
+
+}  // namespace
+}  // namespace reading_tests

@@ -1,0 +1,57 @@
+#pragma once
+// A test of the windows: its own executable folder (where the settings file lives), recorded
+// message boxes and failed-save questions, a virtual clock, the driver library as at program
+// start, and the two windows made as the program entry makes them.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_windows.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/gui/save_failed_box.h"
+#include "platform/msgbox/message_box.h"
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Makes both windows (the main window's FormCreate loads the settings file). Not shown.
+  void makeWindows();
+  // Shows both windows and lets the window messages through, as the message loop would.
+  void showWindows();
+  // Closes the main window as its close box does; true when the close went through.
+  bool closeMainWindow();
+  // Destroys both windows (as the end of the program does).
+  void destroyWindows();
+
+  Tqtm614f1& w() { return *windows_->main; }
+  TReadingsF1& readings() { return *windows_->readings; }
+
+  std::string folder() const { return folder_.string() + "/"; }
+  std::string settingsPath() const { return folder() + "QTM614ini.txt"; }
+  void writeSettings(const std::string& content) const;
+  std::string readSettings() const;
+
+  // Every message box shown, in order.
+  std::vector<std::string> messages;
+  // Every failed-save question asked, and the answers to give, in order (close without saving
+  // once they run out).
+  std::vector<std::string> saveFailedQuestions;
+  std::deque<qtm614::SaveFailedChoice> saveFailedAnswers;
+  qtm614::ScopedVirtualClock clock;
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<ProgramWindows> windows_;
+  qtm614::MessageBoxFunction previousBox_;
+  qtm614::SaveFailedBoxFunction previousSaveFailedBox_;
+};
+
+// Text lines, each ended by CR LF.
+std::string crlfLines(const std::vector<std::string>& lines);
