@@ -5,8 +5,8 @@
 // around keys and values are ignored, a value in matching double or single quotes is read without
 // them, a present-but-empty value reads as empty and a missing one as the caller's default. LF,
 // CR LF and lone CR line ends, a UTF-8 byte-order mark, blank lines and comment lines (";" or "#")
-// are accepted; of duplicate keys the first counts; keys before any section line belong to the
-// section named "" and to no other.
+// are accepted; of duplicate keys the first counts; a section that appears twice reads as one;
+// keys before any section line belong to the section named "" and to no other.
 //
 // Writing: every write reaches the disk at once, through a temporary file in the same folder that
 // is renamed over the old one (its permission bits kept), or in place where only the file, not

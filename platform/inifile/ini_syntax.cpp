@@ -25,32 +25,37 @@ bool sameName(std::string_view a, std::string_view b) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// Lines [begin, end) of the first section named section; begin is its header line, or kNone for
-// the keys before any section line. Returns false when there is no such section.
-bool findSection(const std::vector<std::string>& lines, std::string_view section,
-                 std::size_t& begin, std::size_t& end) {
-  const bool leading = trim(section).empty();
-  std::size_t i = 0;
-  if (!leading) {
-    for (; i < lines.size(); ++i) {
-      const ParsedLine p = parseLine(lines[i]);
-      if (p.kind == LineKind::kSection && sameName(p.name, section)) break;
-    }
-    if (i == lines.size()) return false;
-    begin = i++;
-  } else {
-    begin = kNone;
-  }
-  while (i < lines.size() && parseLine(lines[i]).kind != LineKind::kSection) ++i;
-  end = i;
-  return true;
+// The key lines [first, end) of one section: the lines after its header up to the next header.
+struct Range {
+  std::size_t header;  // kNone for the keys before any section line
+  std::size_t first;
+  std::size_t end;
+};
+
+std::size_t nextSection(const std::vector<std::string>& lines, std::size_t from) {
+  while (from < lines.size() && parseLine(lines[from]).kind != LineKind::kSection) ++from;
+  return from;
 }
 
-std::size_t findKey(const std::vector<std::string>& lines, std::size_t first, std::size_t end,
-                    std::string_view key) {
-  for (std::size_t i = first; i < end; ++i) {
+// Every section named section, in file order; a name that appears twice is one section in two
+// parts. The empty name stands for the lines before the first section line (and for "[]").
+std::vector<Range> findSections(const std::vector<std::string>& lines, std::string_view section) {
+  std::vector<Range> ranges;
+  if (trim(section).empty()) ranges.push_back(Range{kNone, 0, nextSection(lines, 0)});
+  for (std::size_t i = nextSection(lines, 0); i < lines.size(); i = nextSection(lines, i + 1)) {
     const ParsedLine p = parseLine(lines[i]);
-    if (p.kind == LineKind::kKey && sameName(p.name, key)) return i;
+    if (sameName(p.name, section)) ranges.push_back(Range{i, i + 1, nextSection(lines, i + 1)});
+  }
+  return ranges;
+}
+
+std::size_t findKey(const std::vector<std::string>& lines, const std::vector<Range>& ranges,
+                    std::string_view key) {
+  for (const Range& range : ranges) {
+    for (std::size_t i = range.first; i < range.end; ++i) {
+      const ParsedLine p = parseLine(lines[i]);
+      if (p.kind == LineKind::kKey && sameName(p.name, key)) return i;
+    }
   }
   return kNone;
 }
@@ -109,10 +114,7 @@ std::string_view unquote(std::string_view value) {
 
 std::optional<std::string> findValue(const std::vector<std::string>& lines,
                                      std::string_view section, std::string_view key) {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  if (!findSection(lines, section, begin, end)) return std::nullopt;
-  const std::size_t at = findKey(lines, begin == kNone ? 0 : begin + 1, end, key);
+  const std::size_t at = findKey(lines, findSections(lines, section), key);
   if (at == kNone) return std::nullopt;
   return std::string(unquote(parseLine(lines[at]).value));
 }
@@ -120,22 +122,22 @@ std::optional<std::string> findValue(const std::vector<std::string>& lines,
 void setValue(std::vector<std::string>& lines, std::string_view section, std::string_view key,
               std::string_view value) {
   const std::string newLine = std::string(trim(key)) + "=" + std::string(value);
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  if (!findSection(lines, section, begin, end)) {
+  const std::vector<Range> ranges = findSections(lines, section);
+  if (ranges.empty()) {
     if (!lines.empty() && parseLine(lines.back()).kind != LineKind::kBlank) lines.emplace_back();
     lines.push_back("[" + std::string(trim(section)) + "]");
     lines.push_back(newLine);
     return;
   }
-  const std::size_t first = begin == kNone ? 0 : begin + 1;
-  if (const std::size_t at = findKey(lines, first, end, key); at != kNone) {
+  if (const std::size_t at = findKey(lines, ranges, key); at != kNone) {
     std::string& line = lines[at];
     line = line.substr(0, parseLine(line).valueStart) + std::string(value);
     return;
   }
-  std::size_t insertAt = first;
-  for (std::size_t i = first; i < end; ++i) {
+  // After the last key line of the section's first part, so before the blank line that ends it.
+  const Range& range = ranges.front();
+  std::size_t insertAt = range.first;
+  for (std::size_t i = range.first; i < range.end; ++i) {
     if (parseLine(lines[i]).kind == LineKind::kKey) insertAt = i + 1;
   }
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);

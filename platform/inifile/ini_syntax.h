@@ -25,8 +25,9 @@ ParsedLine parseLine(std::string_view line);
 // byte-order mark is dropped and reported.
 std::vector<std::string> splitLines(std::string_view text, bool& hadByteOrderMark);
 
-// The value of the first key named key in the first section named section (ASCII letters match
-// in either case); the empty section name stands for the keys before any section line.
+// The value of the first key named key in the section named section (ASCII letters match in
+// either case; a section that appears twice is searched in file order); the empty section name
+// stands for the keys before any section line.
 std::optional<std::string> findValue(const std::vector<std::string>& lines,
                                      std::string_view section, std::string_view key);
 

@@ -38,6 +38,9 @@ constexpr const char* kFixture[] = {
     "Tture Conversion Allowance=800 ; not a comment",
     "[View]",
     "Show Raw Values=x=y",
+    "[port]",
+    "Late=in the second part",
+    "Number=7",
 };
 
 struct Query {
@@ -71,6 +74,8 @@ const std::vector<Query> kQueries = {
     {"View", "Show Raw Values", "x=y"},
     {"View", "Number", "default"},
     {"Nowhere", "Number", "default"},
+    {"Port", "Late", "in the second part"},  // a section that appears twice reads as one
+    {"View", "Late", "default"},
 };
 
 struct Encoding {

@@ -110,6 +110,11 @@ const std::vector<EditCase> kEdits = {
      "[Port]\nNumber=1\nnumber=9\n",
      {{"Port", "Number", "2"}},
      "[Port]\r\nNumber=2\r\nnumber=9\r\n"},
+    {"SectionInTwoPartsActsAsOne",
+     "[Port]\nNumber=1\n\n[Chip]\nID-Chip A=x\n\n[PORT]\nAdapterType=5\n",
+     {{"Port", "AdapterType", "6"}, {"Port", "Extra", "7"}},
+     "[Port]\r\nNumber=1\r\nExtra=7\r\n\r\n[Chip]\r\nID-Chip A=x\r\n\r\n[PORT]\r\n"
+     "AdapterType=6\r\n"},
     {"CommentsAndJunkKept",
      "garbage\n[Port]\n# Number=3\njunk\n=x\nNumber=1\n[broken\n",
      {{"Port", "Number", "2"}, {"Port", "AdapterType", "5"}},
