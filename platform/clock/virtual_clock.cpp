@@ -79,11 +79,10 @@ void VirtualClock::sleepMs(std::uint32_t ms) {
   sleptMicros_ += static_cast<std::uint64_t>(ms) * 1000;
   for (;;) {
     // The earliest due action; ties keep the order in which they were scheduled.
-    auto due = std::min_element(pending_.begin(), pending_.end(),
-                                [](const Pending& a, const Pending& b) {
-                                  return a.atMicros != b.atMicros ? a.atMicros < b.atMicros
-                                                                  : a.order < b.order;
-                                });
+    auto due =
+        std::min_element(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+          return a.atMicros != b.atMicros ? a.atMicros < b.atMicros : a.order < b.order;
+        });
     if (due == pending_.end() || due->atMicros > end) break;
     Pending next = std::move(*due);
     pending_.erase(due);
