@@ -10,6 +10,9 @@
 #include "platform/tmex/composed_driver.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/session_table.h"
+#ifdef QTM614_TMEX_HAVE_DS2480B
+#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
+#endif
 
 namespace qtm614::tmex {
 namespace {
@@ -20,6 +23,9 @@ std::map<std::int16_t, PortFactory> builtInPortTypes() {
   // An adapter folder adds its port type here, for example:
   //   table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
   // (guarded by #ifdef QTM614_TMEX_HAVE_DS2480B, which CMake defines once that target exists).
+#ifdef QTM614_TMEX_HAVE_DS2480B
+  table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
+#endif
   return table;
 }
 

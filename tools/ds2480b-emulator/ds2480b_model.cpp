@@ -42,7 +42,7 @@ std::uint8_t resetStatusBits(ResetOutcome outcome) {
 }  // namespace
 
 void Ds2480bModel::powerUp() {
-  if (pulse_ && !pulse_->program) bus_.setStrongPullUp(false);
+  if (pulse_ && !pulse_->program) bus_.strongPullUpEnded();
   pulse_.reset();
   calibrated_ = false;
   dataMode_ = false;
@@ -124,9 +124,10 @@ void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
     case 0: {  // single bit
       noteSpeed(byte);
       ++counters_.singleBits;
-      const bool read = bus_.touchBit((byte & 0x10u) != 0);
+      const bool pullUp = (byte & 0x02u) != 0;
+      const bool read = bus_.touchBit((byte & 0x10u) != 0, pullUp);
       send(answers, static_cast<std::uint8_t>((byte & 0xFCu) | (read ? 0x03u : 0x00u)));
-      if ((byte & 0x02u) != 0) startPulse(kPullUpAfterBitAnswer, false, nowMicros);
+      if (pullUp) startPulse(kPullUpAfterBitAnswer, false, true, nowMicros);
       return;
     }
     case 1:  // search accelerator on or off
@@ -149,7 +150,7 @@ void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
       break;
   }
   if ((byte & 0x0Cu) == 0x0Cu) {  // pulse
-    startPulse(static_cast<std::uint8_t>(byte & 0xFCu), (byte & 0x10u) != 0, nowMicros);
+    startPulse(static_cast<std::uint8_t>(byte & 0xFCu), (byte & 0x10u) != 0, false, nowMicros);
     return;
   }
   if (byte == kDataMode) dataMode_ = true;
@@ -179,7 +180,7 @@ void Ds2480bModel::handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& 
   ++counters_.dataBytes;
   unsigned seen = 0;
   for (unsigned i = 0; i < 8; ++i) {
-    if (bus_.touchBit(((byte >> i) & 1u) != 0)) seen |= 1u << i;
+    if (bus_.touchBit(((byte >> i) & 1u) != 0, false)) seen |= 1u << i;
   }
   send(answers, static_cast<std::uint8_t>(seen));
 }
@@ -188,8 +189,8 @@ std::uint8_t Ds2480bModel::searchByte(std::uint8_t directions) {
   unsigned out = 0;
   for (unsigned k = 0; k < 4; ++k) {
     const bool wanted = ((directions >> (2 * k + 1)) & 1u) != 0;
-    const bool bit = bus_.touchBit(true);
-    const bool complement = bus_.touchBit(true);
+    const bool bit = bus_.touchBit(true, false);
+    const bool complement = bus_.touchBit(true, false);
     bool discrepancy = false;
     bool taken = bit;
     if (bit == complement) {
@@ -197,14 +198,15 @@ std::uint8_t Ds2480bModel::searchByte(std::uint8_t directions) {
       // A conflict follows the host's choice; with no answer at all the chip writes 1.
       taken = bit ? true : wanted;
     }
-    bus_.touchBit(taken);
+    bus_.touchBit(taken, false);
     out |= (discrepancy ? 1u : 0u) << (2 * k);
     out |= (taken ? 1u : 0u) << (2 * k + 1);
   }
   return static_cast<std::uint8_t>(out);
 }
 
-void Ds2480bModel::startPulse(std::uint8_t answer, bool program, std::int64_t nowMicros) {
+void Ds2480bModel::startPulse(std::uint8_t answer, bool program, bool afterSlot,
+                              std::int64_t nowMicros) {
   Pulse pulse;
   pulse.answer = answer;
   pulse.program = program;
@@ -217,13 +219,13 @@ void Ds2480bModel::startPulse(std::uint8_t answer, bool program, std::int64_t no
     ++counters_.programPulses;
   } else {
     ++counters_.strongPullUps;
-    bus_.setStrongPullUp(true);
+    if (!afterSlot) bus_.strongPullUpStarted();
   }
   pulse_ = pulse;
 }
 
 void Ds2480bModel::endPulse(std::vector<std::uint8_t>& answers) {
-  if (!pulse_->program) bus_.setStrongPullUp(false);
+  if (!pulse_->program) bus_.strongPullUpEnded();
   const std::uint8_t answer = pulse_->answer;
   pulse_.reset();
   send(answers, answer);

@@ -75,7 +75,8 @@ class Ds2480bModel {
   void handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& answers);
   void handleConfiguration(std::uint8_t byte, std::vector<std::uint8_t>& answers);
   std::uint8_t searchByte(std::uint8_t directions);
-  void startPulse(std::uint8_t answer, bool program, std::int64_t nowMicros);
+  // afterSlot: the pull-up was armed on the slot just made, so the bus knows of it already.
+  void startPulse(std::uint8_t answer, bool program, bool afterSlot, std::int64_t nowMicros);
   void endPulse(std::vector<std::uint8_t>& answers);
   void noteSpeed(std::uint8_t command);
   void send(std::vector<std::uint8_t>& answers, std::uint8_t byte);

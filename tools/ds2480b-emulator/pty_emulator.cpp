@@ -28,7 +28,7 @@ bool makeRaw(int fd) {
 }  // namespace
 
 PtyEmulator::PtyEmulator(EmulatedBus& bus, const PtyEmulatorOptions& options)
-    : options_(options), model_(bus) {}
+    : bus_(bus), options_(options), model_(bus) {}
 
 std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus,
                                                 const PtyEmulatorOptions& options,
@@ -113,6 +113,11 @@ void PtyEmulator::silenceAfter(std::uint64_t bytes) {
   }
 }
 
+void PtyEmulator::inspect(const std::function<void()>& fn) const {
+  std::lock_guard lock(mutex_);
+  fn();
+}
+
 Ds2480bCounters PtyEmulator::chipCounters() const {
   std::lock_guard lock(mutex_);
   return model_.counters();
@@ -150,6 +155,11 @@ void PtyEmulator::takeBytes(const std::uint8_t* bytes, std::size_t count) {
     rxFreeMicros_ = std::max(rxFreeMicros_, now) + byteTime;
     answers.clear();
     model_.receive(bytes[i], rxFreeMicros_, answers);
+    if (bus_.adapterSilent()) {
+      silent_ = true;
+      outgoing_.clear();
+      continue;
+    }
     for (std::uint8_t answer : answers) {
       txFreeMicros_ = std::max(txFreeMicros_, rxFreeMicros_) + byteTime;
       outgoing_.push_back({answer, txFreeMicros_});

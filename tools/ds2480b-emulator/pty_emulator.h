@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,9 @@ class PtyEmulator {
   // Falls silent once this many more bytes have arrived.
   void silenceAfter(std::uint64_t bytes);
 
+  // Runs fn while the emulator is between bytes, so that it may look at the bus and its chips.
+  void inspect(const std::function<void()>& fn) const;
+
   Ds2480bCounters chipCounters() const;
   LineCounters lineCounters() const;
   bool inDataMode() const;
@@ -68,6 +72,7 @@ class PtyEmulator {
     std::int64_t dueMicros;
   };
 
+  EmulatedBus& bus_;
   PtyEmulatorOptions options_;
   int master_ = -1;
   int slave_ = -1;  // held open so the master never sees the host's close as a hang-up
