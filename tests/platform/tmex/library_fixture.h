@@ -1,0 +1,55 @@
+#pragma once
+// Every test of the library starts from a clean library on a virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "onewire/ibtmexpw.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/tmex/library_reset.h"
+#include "platform/tmex/rom_id.h"
+
+namespace qtm614::tmex::testing {
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetLibraryForTests(); }
+  void TearDown() override { resetLibraryForTests(); }
+
+  // A session on a simulated network, set up; fails the test if it cannot be had.
+  std::int32_t open(std::int16_t network) {
+    const std::int32_t h = TMExtendedStartSession(network, 0, nullptr);
+    EXPECT_GT(h, 0) << "network " << network;
+    EXPECT_EQ(TMSetup(h), 1) << "network " << network;
+    return h;
+  }
+
+  static std::int16_t loadRom(std::int32_t h, RomId rom) {
+    std::array<std::int16_t, 10> buffer{};
+    for (int k = 0; k < 8; ++k) buffer[static_cast<std::size_t>(k)] = romByte(rom, k);
+    return TMRom(h, state_.data(), buffer.data());
+  }
+
+  // Read Scratchpad through the entry points after the chip has been addressed: 9 bytes.
+  static std::array<std::uint8_t, 9> readScratchpad(std::int32_t h) {
+    std::array<std::uint8_t, 9> bytes{};
+    EXPECT_EQ(TMTouchByte(h, 0xBE), 0xBE);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(TMTouchByte(h, 0xFF));
+    return bytes;
+  }
+
+  static std::int16_t raw(const std::array<std::uint8_t, 9>& pad) {
+    return static_cast<std::int16_t>((pad[1] << 8) | pad[0]);
+  }
+
+  static bool crcFits(const std::array<std::uint8_t, 9>& pad) {
+    return crc8(std::span<const std::uint8_t>(pad.data(), 8)) == pad[8];
+  }
+
+  ScopedVirtualClock clock_;
+  static inline std::array<std::uint8_t, 15362> state_{};
+};
+
+}  // namespace qtm614::tmex::testing
