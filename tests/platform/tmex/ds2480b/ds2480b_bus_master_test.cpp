@@ -48,7 +48,8 @@ TEST(Ds2480bBusMaster, DetectionSequence) {
     RecordingRig rig(Ds2480bSettings{c.speed});
     EXPECT_EQ(rig.master->detect(), Outcome::Ok);
     EXPECT_EQ(rig.line.breaks, 1);
-    EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{{0xC1}, {0x17, 0x45, 0x5B, 0x3F, 0x0F, c.probe}}));
+    EXPECT_EQ(rig.line.writes,
+              (std::vector<Bytes>{{0xC1}, {0x17, 0x45, 0x5B, 0x3F, 0x0F, c.probe}}));
     EXPECT_EQ(rig.line.reads, std::vector<std::size_t>{6});
     EXPECT_EQ(rig.line.model.parameter(3), 7) << "strong pull-up until terminated";
     EXPECT_EQ(rig.line.model.counters().timingResets, 1u);
@@ -125,8 +126,8 @@ TEST(Ds2480bBusMaster, BytesInDataModeWithE3hDoubled) {
     std::uint8_t byte;
     Bytes written;
   };
-  const Case cases[] = {{0x44, {0xE1, 0x44}}, {0xE3, {0xE3, 0xE3}}, {0xFF, {0xFF}},
-                        {0xE1, {0xE1}},       {0xF1, {0xF1}}};
+  const Case cases[] = {
+      {0x44, {0xE1, 0x44}}, {0xE3, {0xE3, 0xE3}}, {0xFF, {0xFF}}, {0xE1, {0xE1}}, {0xF1, {0xF1}}};
   for (const Case& c : cases) {
     rig.line.writes.clear();
     const tmex::ByteAnswer answer = rig.master->touchByte(c.byte, false);
@@ -213,7 +214,7 @@ TEST(Ds2480bBusMaster, ResetAndMatchRomInOneWrite) {
   EXPECT_EQ(outcome, Outcome::Ok);
   EXPECT_EQ(bytes, sent) << "an idle bus echoes every byte";
   EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{{0xC1, 0xE1, 0x55, 0x28, 0xE3, 0xE3, 0x64, 0x12,
-                                                   0x3C, 0x7A, 0x01, 0xB1}}));
+                                                  0x3C, 0x7A, 0x01, 0xB1}}));
   EXPECT_EQ(rig.line.reads, std::vector<std::size_t>{10});
 }
 
@@ -250,7 +251,8 @@ TEST(Ds2480bBusMaster, FullSearchFindsEveryChip) {
   std::uint64_t previous = 0;
   int lastDiscrepancy = 0;
   for (int pass = 0; pass < 5; ++pass) {
-    const auto answer = rig.master->searchPass(0xF0, nextSearchDirections(previous, lastDiscrepancy));
+    const auto answer =
+        rig.master->searchPass(0xF0, nextSearchDirections(previous, lastDiscrepancy));
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(searchPassFailed({answer->path, answer->conflicts}));
     found.insert(answer->path);
@@ -287,8 +289,14 @@ TEST(Ds2480bBusMaster, UnexpectedAnswersFail) {
     std::function<bool(Ds2480bBusMaster&)> failsWith;
   };
   const Case cases[] = {
-      {"single bit", 0x01, [](Ds2480bBusMaster& m) { return m.touchBit(true, false).outcome == Outcome::AdapterFailure; }},
-      {"byte with pull-up", 0x01, [](Ds2480bBusMaster& m) { return m.touchByte(0x44, true).outcome == Outcome::AdapterFailure; }},
+      {"single bit", 0x01,
+       [](Ds2480bBusMaster& m) {
+         return m.touchBit(true, false).outcome == Outcome::AdapterFailure;
+       }},
+      {"byte with pull-up", 0x01,
+       [](Ds2480bBusMaster& m) {
+         return m.touchByte(0x44, true).outcome == Outcome::AdapterFailure;
+       }},
       {"pulse answer collected late", 0x80,
        [](Ds2480bBusMaster& m) {
          m.strongPullUpNow();

@@ -68,8 +68,13 @@ TEST(Ds2480bProtocol, ConfigurationAnswers) {
     std::uint8_t answer;
     std::optional<std::uint8_t> value;
   };
-  const Case cases[] = {{0x00, 0}, {0x06, 3}, {0x0E, 7}, {0x01, std::nullopt},
-                        {0x10, std::nullopt}, {0x80, std::nullopt}, {0x16, std::nullopt}};
+  const Case cases[] = {{0x00, 0},
+                        {0x06, 3},
+                        {0x0E, 7},
+                        {0x01, std::nullopt},
+                        {0x10, std::nullopt},
+                        {0x80, std::nullopt},
+                        {0x16, std::nullopt}};
   for (const Case& c : cases) {
     EXPECT_EQ(decodeConfigReadAnswer(c.answer), c.value) << int{c.answer};
   }
@@ -106,8 +111,8 @@ TEST(Ds2480bProtocol, DecodesSingleBitAnswers) {
     std::optional<bool> bit;
   };
   const Case cases[] = {
-      {0x91, 0x93, true},          {0x91, 0x90, false},         {0x81, 0x80, false},
-      {0x95, 0x97, true},          {0x93, 0x93, true},          {0x83, 0x80, false},
+      {0x91, 0x93, true},         {0x91, 0x90, false}, {0x81, 0x80, false},
+      {0x95, 0x97, true},         {0x93, 0x93, true},  {0x83, 0x80, false},
       {0x91, 0x91, std::nullopt},  // low bits 01
       {0x91, 0x92, std::nullopt},  // low bits 10
       {0x91, 0x97, std::nullopt},  // another speed echoed
@@ -155,8 +160,8 @@ TEST(Ds2480bProtocol, EncodesSearchDirectionsInOddBits) {
     std::uint8_t value;
   };
   const Case cases[] = {
-      {std::uint64_t{1} << 0, 0, 0x02},  {std::uint64_t{1} << 3, 0, 0x80},
-      {std::uint64_t{1} << 5, 1, 0x08},  {std::uint64_t{1} << 63, 15, 0x80},
+      {std::uint64_t{1} << 0, 0, 0x02}, {std::uint64_t{1} << 3, 0, 0x80},
+      {std::uint64_t{1} << 5, 1, 0x08}, {std::uint64_t{1} << 63, 15, 0x80},
       {0xFULL << 60, 15, 0xAA},
   };
   for (const Case& c : cases) {
@@ -200,9 +205,8 @@ TEST(Ds2480bProtocol, SearchBookkeeping) {
     std::uint64_t expected;
   };
   const Directions directions[] = {
-      {0xFFFF, 0, 0x0},     {0xFF, 4, 0xF},         {0b0101, 3, 0b0101},
-      {0b0001, 3, 0b0101},  {0b1111, 1, 0b0001},    {~0ULL, 64, ~0ULL},
-      {0x0, 64, top},
+      {0xFFFF, 0, 0x0},    {0xFF, 4, 0xF},     {0b0101, 3, 0b0101}, {0b0001, 3, 0b0101},
+      {0b1111, 1, 0b0001}, {~0ULL, 64, ~0ULL}, {0x0, 64, top},
   };
   for (const Directions& d : directions) {
     EXPECT_EQ(nextSearchDirections(d.previous, d.lastDiscrepancy), d.expected)

@@ -16,14 +16,14 @@ struct LoopbackLine {
   explicit LoopbackLine(emulator::EmulatedBus& bus) : model(bus) {}
 
   emulator::Ds2480bModel model;
-  std::deque<std::uint8_t> pending;          // answers not yet read
+  std::deque<std::uint8_t> pending;  // answers not yet read
   std::vector<std::vector<std::uint8_t>> writes;
-  std::vector<std::size_t> reads;            // sizes asked for
+  std::vector<std::size_t> reads;  // sizes asked for
   int breaks = 0;
-  bool breakResetsChip = true;  // false: like a pseudo-terminal, where a break does not arrive
-  bool silent = false;          // answers nothing
-  bool closed = false;          // the device has gone
-  int garbleNextAnswer = -1;    // >= 0: that many answers pass, then one comes garbled
+  bool breakResetsChip = true;     // false: like a pseudo-terminal, where a break does not arrive
+  bool silent = false;             // answers nothing
+  bool closed = false;             // the device has gone
+  int garbleNextAnswer = -1;       // >= 0: that many answers pass, then one comes garbled
   std::uint8_t garbleMask = 0x01;  // the bits flipped in it
   std::int64_t nowMicros = 0;
 

@@ -1,0 +1,331 @@
+// The DS2480B driver through the eight entry points, against the emulator on a pseudo-terminal.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/tmex/crc8.h"
+#include "platform/tmex/devices/thermometer_chip.h"
+#include "platform/tmex/rom_id.h"
+#include "tests/platform/tmex/ds2480b/pty_rig.h"
+
+namespace qtm614::ds2480b {
+namespace {
+
+using tmex::RomId;
+namespace simulated = tmex::simulated;
+
+std::uint8_t stateBuffer[16384];
+
+std::int16_t loadRom(std::int32_t session, RomId rom) {
+  std::int16_t buffer[10] = {};
+  for (int k = 0; k < 8; ++k) buffer[k] = tmex::romByte(rom, k);
+  return TMRom(session, stateBuffer, buffer);
+}
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+tmex::devices::ThermometerChip& chipOf(PtyRig& rig, RomId rom) {
+  auto* chip = dynamic_cast<tmex::devices::ThermometerChip*>(rig.network().bus.find(rom));
+  EXPECT_NE(chip, nullptr);
+  return *chip;
+}
+
+// The scratchpad of the chip selected by TMAccess: Read Scratchpad and nine reads.
+struct Scratchpad {
+  std::array<std::int16_t, 9> bytes{};
+  std::int16_t command = 0;
+};
+
+Scratchpad readScratchpad(std::int32_t session) {
+  Scratchpad pad;
+  pad.command = TMTouchByte(session, 0xBE);
+  for (auto& b : pad.bytes) b = TMTouchByte(session, 0xFF);
+  return pad;
+}
+
+// The reading sequence the program runs: address, Convert T, pull-up set after the byte (or
+// armed before it), the conversion wait, release, address again, read the scratchpad.
+struct ReadingCalls {
+  std::int16_t rom1, strong, convert, pullUp, release, rom2, access;
+  Scratchpad pad;
+};
+
+ReadingCalls readingSequence(PtyRig& rig, std::int32_t session, RomId rom, bool armedBefore) {
+  ReadingCalls r{};
+  r.rom1 = loadRom(session, rom);
+  r.strong = TMStrongAccess(session, stateBuffer);
+  if (armedBefore) {
+    r.pullUp = TMOneWireLevel(session, 0, 1, 2);
+    r.convert = TMTouchByte(session, 0x44);
+  } else {
+    r.convert = TMTouchByte(session, 0x44);
+    r.pullUp = TMOneWireLevel(session, 0, 1, 0);
+  }
+  rig.clock().sleepMs(900);
+  r.release = TMOneWireLevel(session, 0, 0, 0);
+  r.rom2 = loadRom(session, rom);
+  r.access = TMAccess(session, stateBuffer);
+  r.pad = readScratchpad(session);
+  return r;
+}
+
+TEST(Ds2480bOverPty, DetectionAndSetup) {
+  PtyRig rig(1);
+  const std::int32_t session = TMExtendedStartSession(kPort, tmex::kDs2480bPortType, nullptr);
+  ASSERT_GT(session, 0);
+  EXPECT_EQ(TMSetup(session), tmex::kSetupReady);
+  const auto chip = rig.emulator().chipCounters();
+  EXPECT_EQ(chip.timingResets, 1u);
+  EXPECT_EQ(chip.configWrites, 4u);
+  EXPECT_EQ(chip.configReads, 1u);
+  EXPECT_GE(chip.busResets, 1u) << "set-up resets the bus";
+  EXPECT_EQ(TMEndSession(session), 1);
+}
+
+TEST(Ds2480bOverPty, WholeReadingSequenceAtBothSpeeds) {
+  for (const Speed speed : {Speed::Standard, Speed::Flexible}) {
+    SCOPED_TRACE(speed == Speed::Standard ? "standard" : "flexible");
+    PtyRig rig(1, speed);
+    const std::int32_t session = rig.openSession();
+    ASSERT_GT(session, 0);
+    const ReadingCalls r = readingSequence(rig, session, simulated::kPort1Chip, false);
+    EXPECT_EQ(r.rom1, 1);
+    EXPECT_EQ(r.strong, 1);
+    EXPECT_EQ(r.convert, 0x44);
+    EXPECT_GE(r.pullUp, 0);
+    EXPECT_GE(r.release, 0);
+    EXPECT_EQ(r.access, 1);
+    EXPECT_EQ(r.pad.command, 0xBE);
+
+    std::array<std::uint8_t, 9> got{};
+    for (std::size_t i = 0; i < 9; ++i) {
+      ASSERT_GE(r.pad.bytes[i], 0);
+      ASSERT_LE(r.pad.bytes[i], 255);
+      got[i] = static_cast<std::uint8_t>(r.pad.bytes[i]);
+    }
+    EXPECT_EQ(tmex::crc8(got), 0) << "the CRC byte matches the eight before it";
+    std::array<std::uint8_t, 8> expected{};
+    tmex::devices::ThermometerChip& chip = chipOf(rig, simulated::kPort1Chip);
+    std::uint64_t conversions = 0;
+    rig.emulator().inspect([&] {
+      expected = chip.scratchpad();
+      conversions = chip.conversionsDone();
+    });
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin()))
+        << "the chip's own scratchpad, byte for byte";
+    EXPECT_EQ(conversions, 1u);
+    EXPECT_FALSE(got[0] == 0x50 && got[1] == 0x05) << "a converted value, not the power-on 85 C";
+
+    const auto counters = rig.emulator().chipCounters();
+    EXPECT_EQ(counters.pulsesTerminated, 1u) << "the pull-up ended by F1h";
+    EXPECT_EQ(counters.pulsesCutShort, 0u);
+    EXPECT_EQ(counters.programPulses, 0u);
+    EXPECT_GT(counters.searchBytes, 0u) << "TMStrongAccess used the search accelerator";
+    if (speed == Speed::Flexible) {
+      EXPECT_GT(counters.flexibleCommands, 0u);
+    } else {
+      EXPECT_EQ(counters.flexibleCommands, 0u);
+    }
+    EXPECT_EQ(TMEndSession(session), 1);
+  }
+}
+
+TEST(Ds2480bOverPty, AccessIsOneWriteAndLevelChangesWaitForNothing) {
+  PtyRig rig(1);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMTouchByte(session, 0x44), 0x44);
+
+  const LineStatistics before = lineStatistics();
+  ASSERT_GE(TMOneWireLevel(session, 0, 1, 0), 0);
+  ASSERT_GE(TMOneWireLevel(session, 0, 0, 0), 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  const LineStatistics levels = lineStatistics();
+  EXPECT_EQ(levels.waits, before.waits) << "setting levels and loading a ROM wait for nothing";
+  EXPECT_EQ(levels.writes, before.writes + 2);
+
+  ASSERT_EQ(TMAccess(session, stateBuffer), 1);
+  const LineStatistics access = lineStatistics();
+  EXPECT_EQ(access.writes, levels.writes + 1) << "reset, Match ROM and the ROM in one write";
+  EXPECT_EQ(access.waits, levels.waits + 1) << "and one read of all answers";
+  EXPECT_EQ(access.bytesRead - levels.bytesRead, 11u) << "pulse end, reset, 9 bytes";
+}
+
+TEST(Ds2480bOverPty, StrongPullUpArmedBeforeTheConvertByteFeedsAParasiteChip) {
+  struct Case {
+    const char* name;
+    bool armedBefore;
+    std::uint64_t brownOuts;
+  };
+  for (const Case& c : {Case{"set after the byte: too late", false, 1},
+                        Case{"armed before the byte", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    PtyRig rig(6);
+    const std::int32_t session = rig.openSession();
+    ASSERT_GT(session, 0);
+    const ReadingCalls r = readingSequence(rig, session, simulated::kParasiteChip, c.armedBefore);
+    EXPECT_EQ(r.strong, 1);
+    EXPECT_EQ(r.convert, 0x44);
+    EXPECT_GE(r.pullUp, 0);
+    EXPECT_EQ(r.access, 1);
+    tmex::devices::ThermometerChip& chip = chipOf(rig, simulated::kParasiteChip);
+    std::uint64_t brownOuts = 0;
+    std::uint64_t conversions = 0;
+    rig.emulator().inspect([&] {
+      brownOuts = chip.brownOuts();
+      conversions = chip.conversionsDone();
+    });
+    EXPECT_EQ(brownOuts, c.brownOuts);
+    EXPECT_EQ(conversions, 1 - c.brownOuts);
+    const bool powerOnValue = r.pad.bytes[0] == 0x50 && r.pad.bytes[1] == 0x05;
+    EXPECT_EQ(powerOnValue, c.brownOuts == 1);
+  }
+}
+
+TEST(Ds2480bOverPty, StrongAccessOnThreeChips) {
+  PtyRig rig(2);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  struct Case {
+    RomId rom;
+    std::int16_t expected;
+  };
+  const Case cases[] = {{simulated::kNetwork2ChipA, 1},
+                        {simulated::kNetwork2ChipB, 1},
+                        {simulated::kNetwork2ChipC, 1},
+                        {tmex::romWithCrc(0x0000000000ABCD28ULL), 0},
+                        {simulated::kPort1Chip, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(loadRom(session, c.rom), 1);
+    EXPECT_EQ(TMStrongAccess(session, stateBuffer), c.expected) << tmex::romToHex(c.rom);
+  }
+  // The chip found is selected: its scratchpad comes back with a good CRC.
+  ASSERT_EQ(loadRom(session, simulated::kNetwork2ChipB), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  const Scratchpad pad = readScratchpad(session);
+  std::array<std::uint8_t, 9> bytes{};
+  for (std::size_t i = 0; i < 9; ++i) bytes[i] = static_cast<std::uint8_t>(pad.bytes[i]);
+  EXPECT_EQ(tmex::crc8(bytes), 0);
+  EXPECT_NE(bytes[4], 0xFF) << "a DS18B20's configuration byte, not an empty bus";
+}
+
+TEST(Ds2480bOverPty, ShortedBusAndEmptyBus) {
+  struct Case {
+    std::int16_t network;
+    std::int16_t setup;
+  };
+  for (const Case c : {Case{9, tmex::kSetupShorted}, Case{3, tmex::kSetupReady}}) {
+    PtyRig rig(c.network);
+    std::int16_t setup = -1;
+    rig.openSession(&setup);
+    EXPECT_EQ(setup, c.setup) << "network " << c.network;
+  }
+  PtyRig empty(3);
+  const std::int32_t session = empty.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  EXPECT_EQ(TMAccess(session, stateBuffer), 0);
+  EXPECT_EQ(TMStrongAccess(session, stateBuffer), 0);
+}
+
+TEST(Ds2480bOverPty, AdapterLeftInDataModeIsRecovered) {
+  PtyRig rig(1);
+  {
+    // Another program left the adapter calibrated and in data mode.
+    const int fd = ::open(rig.linkPath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::uint8_t bytes[] = {0xC1, 0xE1};
+    ASSERT_EQ(::write(fd, bytes, sizeof bytes), 2);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.emulator().inDataMode(); }));
+    ::close(fd);
+  }
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+}
+
+TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
+  PtyRig rig(1);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  rig.emulator().setSilent(true);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TMTouchByte(session, 0x44), tmex::kAdapterFailure);
+  const auto took = since(start);
+  EXPECT_GE(took, kTestAnswerTimeout);
+  EXPECT_LT(took, kTestAnswerTimeout + std::chrono::milliseconds(250));
+  // Once it answers again, the same session goes on.
+  rig.emulator().setSilent(false);
+  EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+}
+
+TEST(Ds2480bOverPty, EmulatorClosingAndComingBack) {
+  PtyRig rig(1);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
+  ASSERT_EQ(TMAccess(session, stateBuffer), 1);
+  rig.stopEmulator();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TMAccess(session, stateBuffer), tmex::kAdapterFailure);
+  EXPECT_EQ(TMTouchByte(session, 0xFF), tmex::kAdapterFailure);
+  EXPECT_LT(since(start), kTestAnswerTimeout) << "a vanished device fails at once";
+  TMEndSession(session);
+
+  rig.startEmulator();
+  const std::int32_t again = rig.openSession();
+  ASSERT_GT(again, 0);
+  ASSERT_EQ(loadRom(again, simulated::kPort1Chip), 1);
+  EXPECT_EQ(TMAccess(again, stateBuffer), 1);
+}
+
+TEST(Ds2480bOverPty, DeviceThatCannotBeOpened) {
+  PtyRig rig(1);
+  const std::string missing = rig.linkPath() + "-missing";
+  tmex::bindPortPath(tmex::kDs2480bPortType, 2, missing);
+  testing::internal::CaptureStderr();
+  const std::int32_t session = TMExtendedStartSession(2, tmex::kDs2480bPortType, nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(session, 0);
+  EXPECT_NE(said.find(missing), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(ENOENT)), std::string::npos) << said;
+}
+
+TEST(Ds2480bOverPty, ProgramPulseIsNeverSent) {
+  PtyRig rig(1);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  EXPECT_EQ(TMOneWireLevel(session, 0, 3, 0), tmex::kNotSupported);
+  EXPECT_EQ(TMOneWireLevel(session, 0, 3, 2), tmex::kNotSupported);
+  EXPECT_EQ(rig.emulator().chipCounters().programPulses, 0u);
+}
+
+TEST(Ds2480bOverPty, EndingASessionEndsTheStrongPullUp) {
+  PtyRig rig(1);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  ASSERT_GE(TMOneWireLevel(session, 0, 1, 0), 0);
+  ASSERT_TRUE(rig.waitFor([&] { return rig.emulator().pulseRunning(); }));
+  EXPECT_EQ(TMEndSession(session), 1);
+  EXPECT_TRUE(rig.waitFor([&] { return !rig.emulator().pulseRunning(); }));
+  const auto counters = rig.emulator().chipCounters();
+  EXPECT_EQ(counters.pulsesTerminated, 1u);
+  EXPECT_EQ(counters.pulsesCutShort, 0u);
+}
+
+}  // namespace
+}  // namespace qtm614::ds2480b
