@@ -18,8 +18,8 @@ constexpr unsigned kInfinite = 7;
 
 std::int64_t strongPullUpMicros(unsigned code) {
   // Code 6 is reserved; it is taken as the longest finite duration.
-  static constexpr std::int64_t kMicros[7] = {16'400, 65'500, 131'000, 262'000,
-                                             524'000, 1'048'000, 1'048'000};
+  static constexpr std::int64_t kMicros[7] = {16'400,  65'500,    131'000,  262'000,
+                                              524'000, 1'048'000, 1'048'000};
   return kMicros[code];
 }
 

@@ -70,8 +70,7 @@ class Ds2480bModel {
     std::optional<std::int64_t> endsAtMicros;  // none: until terminated
   };
 
-  void handleCommand(std::uint8_t byte, std::int64_t nowMicros,
-                     std::vector<std::uint8_t>& answers);
+  void handleCommand(std::uint8_t byte, std::int64_t nowMicros, std::vector<std::uint8_t>& answers);
   void handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& answers);
   void handleConfiguration(std::uint8_t byte, std::vector<std::uint8_t>& answers);
   std::uint8_t searchByte(std::uint8_t directions);

@@ -15,7 +15,9 @@
 namespace qtm614::emulator {
 namespace {
 
-std::string systemReason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string systemReason(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 bool makeRaw(int fd) {
   termios settings{};
@@ -30,8 +32,7 @@ bool makeRaw(int fd) {
 PtyEmulator::PtyEmulator(EmulatedBus& bus, const PtyEmulatorOptions& options)
     : bus_(bus), options_(options), model_(bus) {}
 
-std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus,
-                                                const PtyEmulatorOptions& options,
+std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus, const PtyEmulatorOptions& options,
                                                 std::string* error) {
   std::unique_ptr<PtyEmulator> emulator(new PtyEmulator(bus, options));
   auto fail = [&](std::string reason) {
@@ -50,7 +51,8 @@ std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus,
   if (emulator->slave_ < 0) return fail(systemReason(name));
   // Raw from the start, so nothing the host sends is echoed or translated before it configures
   // the line itself.
-  if (!makeRaw(emulator->slave_) || !makeRaw(emulator->master_)) return fail(systemReason("termios"));
+  if (!makeRaw(emulator->slave_) || !makeRaw(emulator->master_))
+    return fail(systemReason("termios"));
   if (::fcntl(emulator->master_, F_SETFL, O_NONBLOCK) != 0) return fail(systemReason("fcntl"));
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(systemReason("pipe"));
@@ -63,7 +65,8 @@ std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus,
       if (!S_ISLNK(existing.st_mode)) {
         return fail(options.linkPath + ": exists and is not a symbolic link; left alone");
       }
-      if (::unlink(options.linkPath.c_str()) != 0) return fail(systemReason(options.linkPath.c_str()));
+      if (::unlink(options.linkPath.c_str()) != 0)
+        return fail(systemReason(options.linkPath.c_str()));
     }
     if (::symlink(name, options.linkPath.c_str()) != 0) {
       return fail(systemReason(options.linkPath.c_str()));
@@ -194,7 +197,8 @@ void PtyEmulator::sendDueAnswers() {
 int PtyEmulator::pollTimeoutMs() const {
   std::optional<std::int64_t> next;
   if (!outgoing_.empty() && !writeBlocked_) next = outgoing_.front().dueMicros;
-  if (const auto pulseEnd = model_.pulseDeadline()) next = next ? std::min(*next, *pulseEnd) : *pulseEnd;
+  if (const auto pulseEnd = model_.pulseDeadline())
+    next = next ? std::min(*next, *pulseEnd) : *pulseEnd;
   if (!next) return -1;
   const std::int64_t left = *next - nowMicros();
   if (left <= 0) return 0;

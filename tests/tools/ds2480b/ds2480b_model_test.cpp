@@ -61,8 +61,10 @@ TEST(Ds2480bModel, SingleBits) {
     std::uint8_t answer;
     bool written;
   };
-  const Case cases[] = {{0x91, true, 0x93, true},  {0x91, false, 0x90, true},
-                        {0x81, true, 0x80, false}, {0x95, true, 0x97, true},
+  const Case cases[] = {{0x91, true, 0x93, true},
+                        {0x91, false, 0x90, true},
+                        {0x81, true, 0x80, false},
+                        {0x95, true, 0x97, true},
                         {0x85, true, 0x84, false}};
   for (const Case& c : cases) {
     Calibrated t;
@@ -106,10 +108,9 @@ TEST(Ds2480bModel, ConfigurationWritesAndReads) {
   const Case cases[] = {
       {0x0F, {0x00}},  // baud: 9600
       {0x07, {0x08}},  // strong pull-up: 524 ms at power-up
-      {0x17, {0x16}}, {0x03, {0x06}}, {0x3F, {0x3E}}, {0x07, {0x0E}},
-      {0x45, {0x44}}, {0x09, {0x04}}, {0x5B, {0x5A}}, {0x0B, {0x0A}},
-      {0x01, {}},      // parameter 000 does not exist
-      {0x16, {}},      // bit 0 clear: not a command
+      {0x17, {0x16}}, {0x03, {0x06}}, {0x3F, {0x3E}}, {0x07, {0x0E}}, {0x45, {0x44}},
+      {0x09, {0x04}}, {0x5B, {0x5A}}, {0x0B, {0x0A}}, {0x01, {}},  // parameter 000 does not exist
+      {0x16, {}},                                                  // bit 0 clear: not a command
   };
   for (const Case& c : cases) {
     EXPECT_EQ(feed(t.model, {c.command}), c.answer) << int{c.command};
@@ -205,7 +206,7 @@ Bytes searchPass(Ds2480bModel& model, std::uint64_t directions) {
 }
 
 TEST(Ds2480bModel, SearchAccelerator) {
-  const std::uint64_t low = 0x0000000000000010ULL;   // differs from high at bits 4 and 40
+  const std::uint64_t low = 0x0000000000000010ULL;  // differs from high at bits 4 and 40
   const std::uint64_t high = 0x0000010000000000ULL;
   struct Case {
     const char* name;

@@ -225,8 +225,7 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
 
 ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, nullptr, nullptr); }
 
-ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes,
-                                           Outcome& bytesOutcome) {
+ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcome& bytesOutcome) {
   const ResetResult result = resetBatch(bytes, nullptr, nullptr);
   bytesOutcome = result == ResetResult::AdapterFailure ? Outcome::AdapterFailure : Outcome::Ok;
   return result;

@@ -7,8 +7,8 @@
 // the next read. Every read has a deadline; a time-out, an unexpected answer or a vanished device
 // is an adapter failure at once.
 
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

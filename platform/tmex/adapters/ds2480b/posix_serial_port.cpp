@@ -29,8 +29,7 @@ class PosixSerialPort : public SerialPort {
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
-  IoStatus write(std::span<const std::uint8_t> bytes,
-                 std::chrono::milliseconds timeout) override {
+  IoStatus write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) override {
     const auto deadline = SteadyClock::now() + timeout;
     std::size_t done = 0;
     while (done < bytes.size()) {
