@@ -163,14 +163,15 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
           0, "^^^The raw values from the chip were: " + std::to_string(bTtureHi) + "  " +
                  std::to_string(bTtureLo) + " (Basis of value shown above)");
     }
-    sTmp = sFamilyPart(sChipID[bTmp].str());
-    if (sTmp != "28") {
+    // Taken before the family check: closing the window overwrites the shared scratch fields.
+    const std::string sFamilyL = sFamilyPart(sChipID[bTmp].str());
+    // The pair converted in FillSIAROM, so it converts here too.
+    const std::optional<std::int32_t> liFamilyL = qtm614::strToInt("$" + sFamilyL);
+    const auto bChipFamL = static_cast<std::uint8_t>(liFamilyL.value_or(0) & 0xFF);
+    if (sFamilyL != "28") {
       qtm614::showMessage(kWrongFamilyMsg);
       close();
     }
-    // The pair converted in FillSIAROM, so it converts here too.
-    const std::optional<std::int32_t> liFamilyL = qtm614::strToInt("$" + sTmp);
-    const auto bChipFamL = static_cast<std::uint8_t>(liFamilyL.value_or(0) & 0xFF);
     wTtureCentiK = wRawTtureToCentiK(bTtureLo, bTtureHi, bChipFamL);
   }
 

@@ -150,11 +150,13 @@ TEST_F(ReadingCycle, ChipNotPresentGoesToBothPanesWithOneTimeStamp) {
   ASSERT_NO_FATAL_FAILURE(openScripted());
   port.push(EntryPoint::StrongAccess, 0);
 
+  const std::int32_t eventsBefore = w().liEvents;
   EXPECT_EQ(w().TakeTtureReading(), kNoReading);
 
+  EXPECT_EQ(w().liEvents, eventsBefore + 1);
   std::vector<std::string> expectedConcise = conciseBefore;
   expectedConcise.insert(expectedConcise.begin(),
-                         std::to_string(conciseBefore.size() + 1) +
+                         std::to_string(w().liEvents) +
                              ": 16h28m04  at loc16823a TMStrongAccess error code says chip not "
                              "present.");
   EXPECT_EQ(concise(), expectedConcise);
@@ -236,7 +238,7 @@ TEST_F(ReadingCycle, UntickedRawValuesAddNoLine) {
 TEST_F(ReadingCycle, ChipIdEditedDuringTheWaitIsUsedForTheSecondAddressing) {
   ASSERT_NO_FATAL_FAILURE(openScripted());
   answerScratchpad(kScratchpad25);
-  clock->afterMs(400, [this] { postText(w().eChipID0, "39.00.00.0A.BC.12.34.28"); });
+  clock->afterMs(400, [this] { postText(w().eChipID0, "3900000ABC123428"); });
 
   EXPECT_EQ(w().TakeTtureReading(), 29821);
 

@@ -85,8 +85,11 @@ class ReentryTest : public Reentry, public ::testing::WithParamInterface<Reentry
 TEST_P(ReentryTest, DuringTheWait) {
   const ReentryCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(openNetwork1());
-  if (c.reading == Reading::Tick) ASSERT_NO_FATAL_FAILURE(startRepeating());
+  if (c.reading == Reading::Tick) {
+    ASSERT_NO_FATAL_FAILURE(startRepeating());
+  }
   const int cyclesBefore = w().liCycles;
+  const std::uint64_t sleepsBefore = clock->sleepCount();
   const std::size_t linesBefore = readingLines().size();
   port.clearCalls();
   deliverDuringTheWait(c.delivery);
@@ -103,7 +106,7 @@ TEST_P(ReentryTest, DuringTheWait) {
             c.repeatingAfter ? kBuLableReadRepeatedlyTurnOff : kBuLableReadRepeatedlyTurnOn);
   EXPECT_EQ(w().buTakeTture->isEnabled(), c.takeOneEnabledAfter);
   EXPECT_EQ(w().buReadRepeatedlyToggle->isEnabled(), c.toggleEnabledAfter);
-  EXPECT_EQ(clock->sleepCount(), 6u) << "the wait was not cut short";
+  EXPECT_EQ(clock->sleepCount() - sleepsBefore, 6u) << "the wait was not cut short";
   EXPECT_TRUE(messages.empty());
 }
 

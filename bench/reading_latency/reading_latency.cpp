@@ -1,0 +1,161 @@
+// How the windows answer while a reading waits for its conversion, on the real clock and the
+// simulated network 1 (800 ms allowance, one second between readings):
+//  1. clicks posted from another thread at random moments during readings, and the time until
+//     each click's handler has run (the wait pumps messages after every 150 ms nap);
+//  2. the CPU time the process uses during ten seconds of repeated readings.
+// Usage: reading_latency [seconds of clicking, default 10] [seconds of repetition, default 10]
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program_windows.h"
+#include "platform/gui/executable_folder.h"
+#include "platform/gui/memo.h"
+#include "platform/msgbox/message_box.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void writeSettings(const std::filesystem::path& folder) {
+  std::ofstream out(folder / "QTM614ini.txt", std::ios::binary);
+  for (const char* line :
+       {"[Port]", "Number=1", "AdapterType=0", "", "[Chip]", "ID-Chip A=B1017A3C12646128", "",
+        "[Timings]", "Tture Conversion Allowance=800", "Secs Between Reads=1", "", "[View]",
+        "Show Raw Values=Yes"}) {
+    out << line << "\r\n";
+  }
+}
+
+struct Latencies {
+  std::mutex mutex;
+  std::vector<Clock::time_point> posted;
+  std::vector<Clock::time_point> handled;
+};
+
+// Part 1: readings back to back; a second thread posts clicks on "Take One  Tture Reading" while
+// they run. Each click arrives inside a reading and is turned away at once, so the time until its
+// handler has run is the time the click waited for the message pump.
+void measureClickLatency(double seconds) {
+  ProgramWindows windows;
+  Tqtm614f1& w = *windows.main;
+  w.buTryGetGoingClick();
+  if (!w.boStartParamsOkay) {
+    std::fprintf(stderr, "reading_latency: no session on the simulated network 1\n");
+    std::exit(1);
+  }
+  Latencies lat;
+  QObject::connect(w.buTakeTture, &QPushButton::clicked, [&lat] {
+    const std::lock_guard<std::mutex> lock(lat.mutex);
+    lat.handled.push_back(Clock::now());
+  });
+
+  std::atomic<bool> reading{false};
+  std::atomic<bool> done{false};
+  std::thread clicker([&] {
+    std::mt19937 random(614);
+    std::uniform_int_distribution<int> pauseUs(20'000, 400'000);
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+      if (!reading || done) continue;
+      {
+        const std::lock_guard<std::mutex> lock(lat.mutex);
+        lat.posted.push_back(Clock::now());
+      }
+      QMetaObject::invokeMethod(w.buTakeTture, &QPushButton::click, Qt::QueuedConnection);
+    }
+  });
+
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  int readings = 0;
+  int failed = 0;
+  while (Clock::now() < end) {
+    reading = true;
+    w.buTakeTtureClick();
+    reading = false;
+    ++readings;
+    if (w.liTmp == 2147483647) ++failed;
+  }
+  done = true;
+  clicker.join();
+  // Clicks posted in the last moments of the last reading.
+  QCoreApplication::processEvents();
+
+  std::vector<double> ms;
+  const std::lock_guard<std::mutex> lock(lat.mutex);
+  const std::size_t pairs = std::min(lat.posted.size(), lat.handled.size());
+  for (std::size_t i = 0; i < pairs; ++i) ms.push_back(msBetween(lat.posted[i], lat.handled[i]));
+  std::sort(ms.begin(), ms.end());
+  std::printf("click latency during readings: %zu clicks over %d readings (%d failed)\n", pairs,
+              readings, failed);
+  if (ms.empty()) return;
+  std::printf("  median %.1f ms, 90th percentile %.1f ms, worst %.1f ms (one nap is 150 ms)\n",
+              ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
+  std::printf("  cycles counted: %d (the clicks counted none)\n", w.liCycles);
+}
+
+// Part 2: the start-up on network 1 switches repetition on; the message loop runs for a while.
+void measureRepetitionCpu(double seconds) {
+  ProgramWindows windows;
+  const double cpuBefore = cpuSeconds();
+  const auto wallBefore = Clock::now();
+  windows.show();
+  QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::exit(0); });
+  QApplication::exec();
+  const double cpu = cpuSeconds() - cpuBefore;
+  const double wall = msBetween(wallBefore, Clock::now()) / 1000.0;
+  std::printf("repeated readings: %.1f s, %d cycles, %d lines in the readings window\n", wall,
+              windows.main->liCycles, windows.readings->meReadings->lineCount());
+  std::printf("  CPU time %.3f s = %.2f %% of one core\n", cpu, 100.0 * cpu / wall);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const double clickSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const double repeatSeconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  writeSettings(pattern);
+  qtm614::overrideExecutableFolder(pattern);
+  qtm614::installMessageBox(
+      [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
+
+  measureClickLatency(clickSeconds);
+  measureRepetitionCpu(repeatSeconds);
+
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  return 0;
+}
