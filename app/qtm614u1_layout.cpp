@@ -2,9 +2,11 @@
 // the two timers, which the layout cannot hold.
 
 #include <QCheckBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/qtm614u1.h"
 #include "platform/gui/memo.h"
@@ -16,6 +18,32 @@ namespace {
 
 constexpr int kTiWaitTimerDefaultMs = 1000;
 constexpr int kTiReadRepeatedlyLayoutMs = 3000;
+constexpr int kWindowFontPx = 10;
+constexpr int kBoldFontPx = 12;
+
+// The layout was drawn for an 8-point sans-serif face and, in the two bold labels, the System
+// face. Narrow faces that take the same room stand in where those are missing.
+QFont layoutFont(const QString& family, int pixelSize, bool bold) {
+  QFont font;
+  font.setFamilies({family, QStringLiteral("DejaVu Sans Condensed"),
+                    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Sans Serif")});
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+// Labels and the check box size themselves to their text, as in the layout's own toolkit, so a
+// face that runs wider than the layout's lengthens them (up to the window's edge) instead of
+// cutting their text.
+void fitToText(const QWidget& window) {
+  QList<QWidget*> sized;
+  for (QLabel* label : window.findChildren<QLabel*>()) sized.append(label);
+  for (QCheckBox* box : window.findChildren<QCheckBox*>()) sized.append(box);
+  for (QWidget* widget : sized) {
+    const int textWidth = std::min(widget->sizeHint().width(), window.width() - widget->x());
+    if (textWidth > widget->width()) widget->resize(textWidth, widget->height());
+  }
+}
 
 }  // namespace
 
@@ -49,6 +77,13 @@ Tqtm614f1::Tqtm614f1() {
   laWaitBetweenHalvesOfTtureRead1 = layout.laWaitBetweenHalvesOfTtureRead1;
   meMsgsConcise = layout.meMsgsConcise;
   meMsgs = layout.meMsgs;
+  setFont(layoutFont(QStringLiteral("MS Sans Serif"), kWindowFontPx, false));
+  for (QLabel* bold : {laBadFlaw, laBadFlaw1}) {
+    bold->setFont(layoutFont(QStringLiteral("System"), kBoldFontPx, true));
+  }
+  fitToText(*this);
+  // The cycle count grows; its label reaches to the window's right edge.
+  laCycles->resize(width() - laCycles->x(), laCycles->height());
   move(7, 114);
 
   // Both timers are on in the layout; FormCreate turns them off.

@@ -2,8 +2,9 @@
 # Installs the Debian packages that building, testing and running QTM614 need, if any is missing.
 set -euo pipefail
 
+# Further packages may be named as arguments (the run command adds what a desktop needs).
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth x11-utils)
+          xvfb xauth x11-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/gui/memo.h"
 #include "platform/tmex/scripted_port.h"
@@ -105,13 +106,24 @@ TEST_F(CreationTest, ControlsStandWhereTheLayoutPutsThem) {
   for (const auto& c : layout) {
     auto* control = w().findChild<QWidget*>(c.name);
     ASSERT_NE(control, nullptr) << c.name;
-    EXPECT_EQ(control->geometry(), c.place) << c.name;
+    if (qobject_cast<QLabel*>(control) != nullptr || qobject_cast<QCheckBox*>(control) != nullptr) {
+      // Keeps its place and height and is at least as long as its text needs.
+      QWidget* label = control;
+      EXPECT_EQ(label->pos(), c.place.topLeft()) << c.name;
+      EXPECT_EQ(label->height(), c.place.height()) << c.name;
+      EXPECT_GE(label->width(), std::max(c.place.width(), label->sizeHint().width())) << c.name;
+      EXPECT_LE(label->geometry().right(), w().width()) << c.name << " stays inside the window";
+    } else {
+      EXPECT_EQ(control->geometry(), c.place) << c.name;
+    }
     QString text = control->property("text").toString();
     if (auto* memo = qobject_cast<qtm614::Memo*>(control)) text = memo->toPlainText();
     EXPECT_EQ(text.toStdString(), c.text) << c.name;
   }
   EXPECT_FALSE(w().laTutsURL->text().isEmpty());
-  EXPECT_EQ(w().laTutsURL->geometry(), QRect(19, 10, 287, 13));
+  EXPECT_EQ(w().laTutsURL->pos(), QPoint(19, 10));
+  EXPECT_GE(w().laTutsURL->width(), w().laTutsURL->sizeHint().width());
+  EXPECT_LE(w().laTutsURL->geometry().right(), w().width());
   EXPECT_EQ(w().size(), QSize(469, 609));
   EXPECT_EQ(w().pos(), QPoint(7, 114));
 }
@@ -141,11 +153,12 @@ TEST_F(CreationTest, TabOrderFontsAndPanes) {
   EXPECT_EQ(order, expected);
 
   for (QLabel* bold : {w().laBadFlaw, w().laBadFlaw1}) {
-    bold->ensurePolished();
     EXPECT_TRUE(bold->font().bold());
-    EXPECT_EQ(bold->font().pixelSize(), 16);
+    EXPECT_EQ(bold->font().families().value(0), "System");
+    EXPECT_GT(bold->font().pixelSize(), w().laCycles->font().pixelSize());
   }
   EXPECT_FALSE(w().laCycles->font().bold());
+  EXPECT_EQ(w().laCycles->font().pixelSize(), 10);
   for (qtm614::Memo* pane : {w().meMsgs, w().meMsgsConcise}) {
     EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

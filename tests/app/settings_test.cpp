@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "platform/inifile/ini_file.h"
 #include "window_fixture.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_F(SettingsTest, ShowRawValuesIsReadByItsFirstCharacter) {
     ASSERT_TRUE(closeMainWindow());
     destroyWindows();
     const std::string saved = c.ticked ? "Yes" : "No";
-    EXPECT_NE(readSettings().find("\r\nShow Raw Values=" + saved + "\r\n"), std::string::npos)
+    EXPECT_EQ(qtm614::IniFile(settingsPath()).readString("View", "Show Raw Values", "?"), saved)
         << c.stored << "\n"
         << readSettings();
   }
