@@ -3,14 +3,14 @@
 // port type 5, port 1 through a link in a temporary folder. Deadlines are short, so failures show
 // quickly.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <thread>
 
 #include "onewire/ibtmexpw.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
@@ -18,9 +18,9 @@
 #include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
-#include "tests/platform/tmex/ds2480b/shared_virtual_clock.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
+#include "tools/ds2480b-emulator/shared_virtual_clock.h"
 
 namespace qtm614::ds2480b {
 

@@ -1,6 +1,7 @@
 #pragma once
-// A virtual clock that two threads may use at once: the test's thread sleeps on it while the
-// emulator's thread runs the simulated chips, which read it. Installed for its lifetime.
+// A virtual clock that two threads may use at once: a program's thread sleeps on it (a conversion
+// wait that costs no real time) while the emulator's thread runs the simulated chips, which read
+// it. Installed for its lifetime; the clock it replaced comes back afterwards.
 
 #include <mutex>
 
