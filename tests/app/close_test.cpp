@@ -1,6 +1,8 @@
 // Closing the main window: Quit and the close box run one sequence, once.
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "onewire/ibtmexpw.h"
@@ -88,6 +90,23 @@ TEST_F(CloseTest, ACloseRequestFromInsideTheClosingBoxDoesNothing) {
   w().buQuit->click();
   EXPECT_EQ(closingBoxes, 1);
   EXPECT_TRUE(w().isClosed());
+}
+
+TEST_F(CloseTest, ClosingTheMainWindowEndsTheMessageLoopWhileTheReadingsWindowIsUp) {
+  makeWindows();
+  readings().show();
+  QTimer::singleShot(0, &w(), [this] { w().buQuit->click(); });
+  // Ends the loop only if closing failed to.
+  QTimer failSafe;
+  failSafe.setSingleShot(true);
+  QObject::connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  failSafe.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  failSafe.stop();
+  EXPECT_TRUE(readings().isVisible()) << "the readings window is not closed by the program";
+  EXPECT_FALSE(w().testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_FALSE(readings().testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_EQ(messages, std::vector<std::string>{kClosingBox});
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Settings files that cannot be written or read: the user is told, and never locked in.
 
+#include <sys/resource.h>
+
 #include <QLineEdit>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +85,30 @@ TEST_F(SettingsFailureTest, AnUnreadableFileGivesDefaultsOneMessageAndIsLeftAlon
   EXPECT_TRUE(saveFailedQuestions.empty()) << "the user was told once already";
   EXPECT_EQ(messages, (std::vector<std::string>{messages[0], kClosingBox}));
   EXPECT_TRUE(fs::is_directory(settingsPath()));
+}
+
+TEST_F(SettingsFailureTest, AFailedSaveLeavesTheOldFileAsItWas) {
+  const std::string old = "[Port]\r\nNumber=3\r\nAdapterType=0\r\n";
+  writeSettings(old);
+  makeWindows();
+  w().ePortNum->setText("4");
+  // No file may grow beyond a few bytes while the window closes: every write of it fails.
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = before;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool closed = closeMainWindow();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousSignal);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(saveFailedQuestions.size(), 1u);
+  EXPECT_NE(saveFailedQuestions[0].find(settingsPath()), std::string::npos);
+  EXPECT_NE(saveFailedQuestions[0].find("File too large"), std::string::npos)
+      << saveFailedQuestions[0];
+  EXPECT_EQ(readSettings(), old);
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The main of the tests that need a QApplication: offscreen platform, no quitting when a window
-// closes, and a failure for every signal or slot connection that Qt could not make.
+// closes, a failure for every signal or slot connection that Qt could not make, and a fresh event
+// loop for every test.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +21,15 @@ void failOnBadConnection(QtMsgType type, const QMessageLogContext& context, cons
   if (previousHandler != nullptr) previousHandler(type, context, text);
 }
 
+// Closing a main window asks the application to exit, which makes every later event loop of the
+// process return at once. After each test the request is used up by one short run of the loop.
+class UseUpExitRequests : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,5 +38,6 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   previousHandler = qInstallMessageHandler(failOnBadConnection);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new UseUpExitRequests);
   return RUN_ALL_TESTS();
 }
