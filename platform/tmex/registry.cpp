@@ -20,9 +20,8 @@ namespace {
 std::map<std::int16_t, PortFactory> builtInPortTypes() {
   std::map<std::int16_t, PortFactory> table;
   table[kSimulatedPortType] = composedPortFactory(&simulated::openSimulatedBusMaster);
-  // An adapter folder adds its port type here, for example:
-  //   table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
-  // (guarded by #ifdef QTM614_TMEX_HAVE_DS2480B, which CMake defines once that target exists).
+  // Each adapter folder adds its port type here, guarded by the definition that
+  // platform/tmex/CMakeLists.txt sets once the adapter's target exists.
 #ifdef QTM614_TMEX_HAVE_DS2480B
   table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
 #endif
