@@ -9,6 +9,7 @@
 #include "platform/strtoint/str_to_int.h"
 #include "platform/tmex/crc8.h"
 #include "platform/tmex/network_search.h"
+#include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
 
@@ -19,9 +20,11 @@ using tmex::RomId;
 
 constexpr const char* kUsage =
     "usage: qtm614-scan TYPE NUMBER\n"
+    "       qtm614-scan 5 PATH\n"
     "  TYPE    port type: 0 the built-in simulated networks, 5 DS2480B serial adapters\n"
     "  NUMBER  port number: for type 0 the network, 1 to 9; for type 5 the serial port,\n"
-    "          1-32 /dev/ttyS0-31, 33-64 /dev/ttyUSB0-31, 65-96 /dev/ttyACM0-31\n";
+    "          1-32 /dev/ttyS0-31, 33-64 /dev/ttyUSB0-31, 65-96 /dev/ttyACM0-31\n"
+    "  PATH    for type 5: the adapter's device path (for example /dev/ttyUSB0 or a pty)\n";
 
 // Longest conversion (12 bits, 750 ms) and some room.
 constexpr std::uint32_t kConversionWaitMs = 800;
@@ -108,6 +111,7 @@ Temperature readTemperature(std::int32_t session, RomId rom, Coding coding) {
 }
 
 std::string where(const ScanTarget& t) {
+  if (!t.devicePath.empty()) return t.devicePath;
   return "port " + std::to_string(t.portNum) + " of type " + std::to_string(t.portType);
 }
 
@@ -118,6 +122,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
   const std::optional<std::int16_t> type = asInt16(args[0]);
   if (!type) return ParsedArguments{std::nullopt, "bad port type \"" + args[0] + "\""};
   const std::optional<std::int16_t> number = asInt16(args[1]);
+  if (!number && *type == tmex::kDs2480bPortType && !args[1].empty()) {
+    return ParsedArguments{ScanTarget{*type, kPathPortNum, args[1]}, {}};
+  }
   if (!number) return ParsedArguments{std::nullopt, "bad port number \"" + args[1] + "\""};
   return ParsedArguments{ScanTarget{*type, *number}, {}};
 }
@@ -143,6 +150,9 @@ std::string familyName(std::uint8_t family) {
 }
 
 int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
+  if (!target.devicePath.empty()) {
+    tmex::bindPortPath(target.portType, target.portNum, target.devicePath);
+  }
   const std::int32_t session = TMExtendedStartSession(target.portNum, target.portType, nullptr);
   if (session == tmex::kNoDriver) {
     err << "qtm614-scan: no driver for port type " << target.portType << "\n";

@@ -19,7 +19,11 @@ inline constexpr int kExitUsage = 2;
 struct ScanTarget {
   std::int16_t portType = 0;
   std::int16_t portNum = 0;
+  std::string devicePath = {};  // type 5 given a device path instead of a number: bound to portNum
 };
+
+// The port number a device path given for type 5 is bound to; no standard device maps to it.
+inline constexpr std::int16_t kPathPortNum = 999;
 
 struct ParsedArguments {
   std::optional<ScanTarget> target;

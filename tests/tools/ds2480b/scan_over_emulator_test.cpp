@@ -1,0 +1,207 @@
+// The bus scanner through a DS2480B adapter: in this process against the emulator library, and as
+// two programs, the scanner and the emulator, talking over a pseudo-terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
+#include "platform/tmex/adapters/simulated/simulated_networks.h"
+#include "platform/tmex/library_reset.h"
+#include "platform/tmex/registry.h"
+#include "platform/tmex/result_codes.h"
+#include "tools/ds2480b-emulator/network_bus.h"
+#include "tools/ds2480b-emulator/pty_emulator.h"
+#include "tools/ds2480b-emulator/shared_virtual_clock.h"
+#include "tools/qtm614-scan/scan.h"
+
+namespace qtm614::scan {
+namespace {
+
+std::string temporaryFolder() {
+  std::string folder = testing::TempDir() + "qtm614-scan-ds2480b-XXXXXX";
+  EXPECT_NE(::mkdtemp(folder.data()), nullptr);
+  return folder;
+}
+
+struct ScanResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// A scan of simulated network `network`, straight (type 0) or through an emulated DS2480B at a
+// device path (type 5), each on a fresh library and a fresh virtual clock.
+ScanResult scanNetwork(std::int16_t network, bool throughAdapter) {
+  tmex::resetLibraryForTests();
+  SharedVirtualClock clock;
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = -1;
+  if (!throughAdapter) {
+    status = runScan(ScanTarget{0, network}, out, err);
+  } else {
+    auto net = tmex::simulated::buildNetwork(network);
+    emulator::NetworkBus bus(*net);
+    const std::string folder = temporaryFolder();
+    emulator::PtyEmulatorOptions options;
+    options.linkPath = folder + "/tty";
+    std::string error;
+    auto adapter = emulator::PtyEmulator::start(bus, options, &error);
+    EXPECT_NE(adapter, nullptr) << error;
+    if (adapter) {
+      ds2480b::Ds2480bSettings settings;
+      settings.answerTimeout = std::chrono::milliseconds(150);
+      tmex::registerBusMasterType(tmex::kDs2480bPortType, ds2480b::ds2480bFactory(settings));
+      status = scanMain({"5", options.linkPath}, out, err);
+      tmex::resetLibraryForTests();
+    }
+    adapter.reset();
+    ::rmdir(folder.c_str());
+  }
+  tmex::resetLibraryForTests();
+  return {status, out.str(), err.str()};
+}
+
+TEST(ScanThroughDs2480b, ListsTheSameChipsAsTheSimulatedAdapter) {
+  for (const std::int16_t network : {1, 2, 6}) {
+    const ScanResult direct = scanNetwork(network, false);
+    const ScanResult adapter = scanNetwork(network, true);
+    EXPECT_EQ(adapter.status, kExitOk) << "network " << network << ": " << adapter.err;
+    EXPECT_EQ(adapter.out, direct.out) << "network " << network;
+    EXPECT_EQ(adapter.err, "");
+  }
+  const ScanResult three = scanNetwork(2, true);
+  for (const tmex::RomId rom : {tmex::simulated::kNetwork2ChipA, tmex::simulated::kNetwork2ChipB,
+                                tmex::simulated::kNetwork2ChipC}) {
+    EXPECT_NE(three.out.find(tmex::romToHex(rom)), std::string::npos) << three.out;
+  }
+}
+
+TEST(ScanThroughDs2480b, TakesADevicePathForType5Only) {
+  const ParsedArguments path = parseArguments({"5", "/dev/ttyUSB0"});
+  ASSERT_TRUE(path.target.has_value());
+  EXPECT_EQ(path.target->portType, 5);
+  EXPECT_EQ(path.target->portNum, kPathPortNum);
+  EXPECT_EQ(path.target->devicePath, "/dev/ttyUSB0");
+  const ParsedArguments number = parseArguments({"5", "33"});
+  ASSERT_TRUE(number.target.has_value());
+  EXPECT_EQ(number.target->portNum, 33);
+  EXPECT_EQ(number.target->devicePath, "");
+  EXPECT_FALSE(parseArguments({"0", "/dev/ttyUSB0"}).target.has_value());
+}
+
+// A program started with its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child spawn(const std::vector<std::string>& argv) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+// The first line the child writes, waiting at most two seconds.
+std::string firstLine(const Child& child) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{child.out, POLLIN, 0};
+    if (::poll(&entry, 1, 50) <= 0) continue;
+    char c = 0;
+    if (::read(child.out, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line;
+}
+
+int waitExit(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ScanResult runScanner(const std::string& path) {
+  const std::string command = std::string(QTM614_SCAN_PROGRAM) + " 5 '" + path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ScanResult result{-1, "", ""};
+  if (pipe == nullptr) return result;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.out += buffer.data();
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
+  struct Case {
+    const char* network;
+    int status;
+    std::string output;  // with the link's path in place of @
+  };
+  const Case cases[] = {
+      {"3", kExitOk, "No chips found on @.\n"},
+      {"9", kExitFailed, "qtm614-scan: @: the 1-Wire bus is shorted\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = temporaryFolder();
+    const std::string link = folder + "/ttyDS2480B";
+    const Child emulator = spawn({QTM614_EMULATOR_PROGRAM, "--network", c.network, "--link", link});
+    ASSERT_GT(emulator.pid, 0);
+    const std::string slave = firstLine(emulator);
+    EXPECT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+    char target[256] = {};
+    EXPECT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), slave);
+
+    const ScanResult scan = runScanner(link);
+    std::string expected = c.output;
+    expected.replace(expected.find('@'), 1, link);
+    EXPECT_EQ(scan.status, c.status) << "network " << c.network;
+    EXPECT_EQ(scan.out, expected) << "network " << c.network;
+
+    ::kill(emulator.pid, SIGTERM);
+    EXPECT_EQ(waitExit(emulator.pid), 0);
+    ::close(emulator.out);
+    struct stat gone {};
+    EXPECT_NE(::lstat(link.c_str(), &gone), 0) << "the link is removed on exit";
+    ::rmdir(folder.c_str());
+  }
+  const ScanResult missing = runScanner("/nonexistent/ttyDS2480B");
+  EXPECT_EQ(missing.status, kExitFailed);
+  EXPECT_NE(missing.out.find("cannot open /nonexistent/ttyDS2480B: " +
+                             std::string(std::strerror(ENOENT))),
+            std::string::npos)
+      << missing.out;
+}
+
+}  // namespace
+}  // namespace qtm614::scan
