@@ -1,5 +1,5 @@
 #pragma once
-// Byte-level helpers over a simulated line, for tests of the chips themselves.
+// Byte-level access to a simulated line, for tests of the chips themselves.
 
 #include <array>
 #include <cstdint>
