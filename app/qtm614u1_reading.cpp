@@ -133,7 +133,7 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
     }
   }
 
-  // 8.
+  // 8. Select it for the scratchpad read.
   if (!boErrSeen) {
     siTmp = siInTmexSupp_TMAccess(liSessHdl);
     if (siTmp == 0) {
@@ -156,7 +156,7 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
     if (boErrSeen) meMsgs->insertLine(0, udrReadScratchpadTmp.sErrMsgV);
   }
 
-  // 10.
+  // 10. Show the raw values, check the family code and convert.
   if (!boErrSeen) {
     if (cbShowRawValues->isChecked()) {
       ReadingsF1->meReadings->insertLine(
@@ -175,7 +175,7 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
     wTtureCentiK = wRawTtureToCentiK(bTtureLo, bTtureHi, bChipFamL);
   }
 
-  // 11.
+  // 11. The reading, or the no-reading value.
   return boErrSeen ? kNoReading : wTtureCentiK;
 }
 

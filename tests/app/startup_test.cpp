@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/qt_boxes.h"
 #include "reading_support.h"
 
 namespace reading_tests {
@@ -125,6 +126,8 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
             "Encountered Error code: " + std::to_string(c.code) +
                 "\r Attempt to set up session failed.\rConcise message was: " + c.conciseText +
                 "\rVerbose message was: " + c.verboseText + " Clsing now.");
+  EXPECT_EQ(qtm614::toBoxText(messages[0]).split(QLatin1Char('\n')).size(), 4)
+      << "the box shows each carriage return as a line break";
   EXPECT_EQ(concise(),
             (std::vector<std::string>{std::string("2: ") + kVersionLine,
                                       "1: " + std::string(kCodedStamp) + c.conciseText}));
