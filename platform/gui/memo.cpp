@@ -5,7 +5,10 @@
 
 namespace qtm614 {
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {}
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+  // The memos grow for as long as the program runs; an undo history would hold every line twice.
+  setUndoRedoEnabled(false);
+}
 
 void Memo::insertLine(int index, const std::string& text) {
   const QString line = QString::fromStdString(text);

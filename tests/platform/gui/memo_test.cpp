@@ -62,6 +62,15 @@ TEST(Memo, OutOfRangeLinesAreEmpty) {
   EXPECT_EQ(memo.line(1), "");
 }
 
+TEST(Memo, KeepsNoUndoHistoryOfItsLines) {
+  qtm614::Memo memo;
+  memo.insertLine(0, "a");
+  memo.insertLine(0, "b");
+  EXPECT_FALSE(memo.document()->isUndoAvailable());
+  memo.undo();
+  EXPECT_EQ(memo.lineCount(), 2);
+}
+
 TEST(Memo, KeepsEveryLine) {
   qtm614::Memo memo;
   for (int i = 0; i < 2000; ++i) memo.insertLine(0, std::to_string(i));
