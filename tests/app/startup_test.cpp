@@ -195,6 +195,39 @@ TEST_F(StartUp, TryTheseSettingsUnchangedOpensAFurtherSessionAndKeepsRepeating) 
   EXPECT_EQ(port.calls().back().session, w().liSessHdl);
 }
 
+// The failure box is modal but timers go on: a tick while it is open reads with the handle held
+// before the attempt, which is replaced only once the box has been dismissed.
+TEST_F(StartUp, TickDuringAFailedTrysBoxReadsWithTheEarlierHandle) {
+  startUp(Settings{});
+  const std::int32_t working = w().liSessHdl;
+  const std::size_t linesBefore = readingLines().size();
+  w().eAdapterType->setText("99");  // stops repetition; switch it on again for the tick
+  w().SwitchOptionsForReading(1);
+  w().buReadRepeatedlyToggleClick();
+  ASSERT_TRUE(w().tiReadRepeatedly.isActive());
+  port.clearCalls();
+  std::int32_t handleDuringTheBox = 0;
+  qtm614::installMessageBox([&](const std::string& text) {
+    messages.push_back(text);
+    handleDuringTheBox = w().liSessHdl;
+    w().tiReadRepeatedlyTimer();
+  });
+
+  w().buTryGetGoingClick();
+
+  EXPECT_EQ(handleDuringTheBox, working);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(w().liSessHdl, -201);
+  EXPECT_EQ(port.count(EntryPoint::StrongAccess), 1u);
+  for (const auto& call : port.calls()) {
+    if (call.entry != EntryPoint::StartSession) {
+      EXPECT_EQ(call.session, working);
+    }
+  }
+  EXPECT_EQ(readingLines().size(), linesBefore + 1 + 2)
+      << "the toggle's raw values, the tick's two";
+}
+
 // The DS18S20 of network 2: its family code is not $28.
 TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetition) {
   Settings s;
