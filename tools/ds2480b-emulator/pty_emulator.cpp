@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -194,31 +193,36 @@ void PtyEmulator::sendDueAnswers() {
   line_.bytesOut += static_cast<std::uint64_t>(written);
 }
 
-int PtyEmulator::pollTimeoutMs() const {
+std::optional<std::int64_t> PtyEmulator::waitMicros() const {
   std::optional<std::int64_t> next;
   if (!outgoing_.empty() && !writeBlocked_) next = outgoing_.front().dueMicros;
-  if (const auto pulseEnd = model_.pulseDeadline())
+  if (const auto pulseEnd = model_.pulseDeadline()) {
     next = next ? std::min(*next, *pulseEnd) : *pulseEnd;
-  if (!next) return -1;
-  const std::int64_t left = *next - nowMicros();
-  if (left <= 0) return 0;
-  return static_cast<int>(std::min<std::int64_t>((left + 999) / 1000, INT_MAX));
+  }
+  if (!next) return std::nullopt;
+  return std::max<std::int64_t>(*next - nowMicros(), 0);
 }
 
 void PtyEmulator::run() {
   std::uint8_t buffer[256];
   for (;;) {
-    int timeout;
+    std::optional<std::int64_t> wait;
     bool wantWrite;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      timeout = pollTimeoutMs();
+      wait = waitMicros();
       wantWrite = writeBlocked_;
     }
     pollfd entries[2] = {{master_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
                          {wakeRead_, POLLIN, 0}};
-    if (::poll(entries, 2, timeout) < 0 && errno != EINTR) return;
+    // Microsecond waits: a paced answer is due a fraction of a millisecond after its byte.
+    timespec timeout{};
+    if (wait) {
+      timeout.tv_sec = static_cast<time_t>(*wait / 1'000'000);
+      timeout.tv_nsec = static_cast<long>(*wait % 1'000'000) * 1000;
+    }
+    if (::ppoll(entries, 2, wait ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
     // The emulator holds the slave open, so a hang-up here means the terminal itself is gone.
     if ((entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
         (entries[0].revents & POLLIN) == 0) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +65,8 @@ class PtyEmulator {
   void run();
   void takeBytes(const std::uint8_t* bytes, std::size_t count);
   void sendDueAnswers();
-  int pollTimeoutMs() const;
+  // How long until an answer or a timed pulse is due; nothing when neither is pending.
+  std::optional<std::int64_t> waitMicros() const;
   std::int64_t nowMicros() const;
 
   struct Scheduled {

@@ -1,9 +1,8 @@
 // The DS2480B driver through the eight entry points, against the emulator on a pseudo-terminal.
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -168,8 +167,8 @@ TEST(Ds2480bOverPty, StrongPullUpArmedBeforeTheConvertByteFeedsAParasiteChip) {
     bool armedBefore;
     std::uint64_t brownOuts;
   };
-  for (const Case& c : {Case{"set after the byte: too late", false, 1},
-                        Case{"armed before the byte", true, 0}}) {
+  for (const Case& c :
+       {Case{"set after the byte: too late", false, 1}, Case{"armed before the byte", true, 0}}) {
     SCOPED_TRACE(c.name);
     PtyRig rig(6);
     const std::int32_t session = rig.openSession();
@@ -303,6 +302,23 @@ TEST(Ds2480bOverPty, DeviceThatCannotBeOpened) {
   EXPECT_EQ(session, 0);
   EXPECT_NE(said.find(missing), std::string::npos) << said;
   EXPECT_NE(said.find(std::strerror(ENOENT)), std::string::npos) << said;
+}
+
+TEST(Ds2480bOverPty, BuiltInPortType5) {
+  PtyRig rig(1);
+  // The library as at program start: port type 5 has its built-in driver, default settings.
+  tmex::resetLibraryForTests();
+  tmex::bindPortPath(tmex::kDs2480bPortType, 40, rig.linkPath());
+  const std::int32_t session = TMExtendedStartSession(40, tmex::kDs2480bPortType, nullptr);
+  ASSERT_GT(session, 0);
+  EXPECT_EQ(TMSetup(session), tmex::kSetupReady);
+  EXPECT_EQ(TMEndSession(session), 1);
+
+  // Port numbers past the serial ranges name no device; nothing is opened.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TMExtendedStartSession(97, tmex::kDs2480bPortType, nullptr), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("port number 97"), std::string::npos) << said;
 }
 
 TEST(Ds2480bOverPty, ProgramPulseIsNeverSent) {

@@ -1,0 +1,127 @@
+// One full reading cycle through a DS2480B adapter, emulated on a pseudo-terminal and paced like a
+// 9600 baud line, without the conversion wait (it runs on a virtual clock). Reports the bytes sent
+// and received, the answers waited for, the wall time, and the floor: every byte on the line at
+// 1.04 ms.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "onewire/ibtmexpw.h"
+#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
+#include "platform/tmex/adapters/simulated/simulated_networks.h"
+#include "platform/tmex/crc8.h"
+#include "platform/tmex/library_reset.h"
+#include "platform/tmex/registry.h"
+#include "platform/tmex/result_codes.h"
+#include "platform/tmex/rom_id.h"
+#include "tools/ds2480b-emulator/network_bus.h"
+#include "tools/ds2480b-emulator/pty_emulator.h"
+#include "tools/ds2480b-emulator/shared_virtual_clock.h"
+
+namespace {
+
+using namespace qtm614;
+
+constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;  // start bit, 8 data bits, stop bit
+std::uint8_t stateBuffer[16384];
+
+bool readingCycle(std::int32_t session, tmex::RomId rom) {
+  std::int16_t romBuffer[10] = {};
+  for (int k = 0; k < 8; ++k) romBuffer[k] = tmex::romByte(rom, k);
+  if (TMRom(session, stateBuffer, romBuffer) < 0) return false;
+  if (TMStrongAccess(session, stateBuffer) <= 0) return false;
+  if (TMTouchByte(session, 0x44) < 0) return false;
+  if (TMOneWireLevel(session, 0, 1, 0) < 0) return false;
+  sleepMs(900);  // the conversion wait, on the virtual clock
+  if (TMOneWireLevel(session, 0, 0, 0) < 0) return false;
+  if (TMRom(session, stateBuffer, romBuffer) < 0) return false;
+  if (TMAccess(session, stateBuffer) <= 0) return false;
+  if (TMTouchByte(session, 0xBE) < 0) return false;
+  std::array<std::uint8_t, 9> pad{};
+  for (std::uint8_t& b : pad) {
+    const std::int16_t r = TMTouchByte(session, 0xFF);
+    if (r < 0) return false;
+    b = static_cast<std::uint8_t>(r);
+  }
+  return tmex::crc8(pad) == 0;
+}
+
+void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
+  SharedVirtualClock clock;
+  tmex::resetLibraryForTests();
+  auto net = tmex::simulated::buildNetwork(1);
+  emulator::NetworkBus bus(*net);
+  std::string folder = "/tmp/qtm614-bench-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  emulator::PtyEmulatorOptions options;
+  options.paced = true;
+  options.linkPath = folder + "/tty";
+  std::string error;
+  auto adapter = emulator::PtyEmulator::start(bus, options, &error);
+  if (!adapter) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // The built-in driver of port type 5 with its default settings.
+  tmex::bindPortPath(tmex::kDs2480bPortType, 1, options.linkPath);
+  const std::int32_t session = TMExtendedStartSession(1, tmex::kDs2480bPortType, nullptr);
+  if (session <= 0 || TMSetup(session) != tmex::kSetupReady) {
+    state.SkipWithError("no session through the emulated adapter");
+    return;
+  }
+
+  std::uint64_t sent = 0;
+  std::uint64_t received = 0;
+  std::uint64_t waits = 0;
+  std::uint64_t writes = 0;
+  double wallMs = 0;
+  std::int64_t cycles = 0;
+  for (auto _ : state) {
+    const ds2480b::LineStatistics before = ds2480b::lineStatistics();
+    const auto start = std::chrono::steady_clock::now();
+    if (!readingCycle(session, tmex::simulated::kPort1Chip)) {
+      state.SkipWithError("a reading failed");
+      break;
+    }
+    wallMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const ds2480b::LineStatistics after = ds2480b::lineStatistics();
+    sent += after.bytesWritten - before.bytesWritten;
+    received += after.bytesRead - before.bytesRead;
+    waits += after.waits - before.waits;
+    writes += after.writes - before.writes;
+    ++cycles;
+  }
+  TMEndSession(session);
+  tmex::resetLibraryForTests();
+  adapter.reset();
+  ::rmdir(folder.c_str());
+  if (cycles == 0) return;
+
+  const double n = static_cast<double>(cycles);
+  const double floorMs = static_cast<double>(sent + received) / n * kByteMs;
+  state.counters["bytes_sent"] = static_cast<double>(sent) / n;
+  state.counters["bytes_received"] = static_cast<double>(received) / n;
+  state.counters["writes"] = static_cast<double>(writes) / n;
+  state.counters["answers_waited"] = static_cast<double>(waits) / n;
+  state.counters["wall_ms"] = wallMs / n;
+  state.counters["floor_ms"] = floorMs;
+  state.counters["wall_over_floor"] = wallMs / n / floorMs;
+}
+
+BENCHMARK(BM_ReadingCycleOverPacedEmulator)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();
