@@ -19,10 +19,10 @@ namespace {
 constexpr int kTiWaitTimerDefaultMs = 1000;
 constexpr int kTiReadRepeatedlyLayoutMs = 3000;
 constexpr int kWindowFontPx = 10;
-constexpr int kBoldFontPx = 12;
+constexpr int kBoldFontPx = 14;  // 16 pixels from ascent to descent, the labels' height
 
-// The layout was drawn for an 8-point sans-serif face and, in the two bold labels, the System
-// face. Narrow faces that take the same room stand in where those are missing.
+// The layout was drawn for an 8-point sans-serif face and, in the two bold labels, the 16-pixel
+// System face. Narrow faces of those heights stand in where those are missing.
 QFont layoutFont(const QString& family, int pixelSize, bool bold) {
   QFont font;
   font.setFamilies({family, QStringLiteral("DejaVu Sans Condensed"),

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,7 @@ TEST_F(CreationTest, TabOrderFontsAndPanes) {
     EXPECT_TRUE(bold->font().bold());
     EXPECT_EQ(bold->font().families().value(0), "System");
     EXPECT_GT(bold->font().pixelSize(), w().laCycles->font().pixelSize());
+    EXPECT_LE(QFontMetrics(bold->font()).height(), bold->height()) << "not cut at the bottom";
   }
   EXPECT_FALSE(w().laCycles->font().bold());
   EXPECT_EQ(w().laCycles->font().pixelSize(), 10);
