@@ -17,11 +17,22 @@ using SteadyClock = std::chrono::steady_clock;
 
 // How long the line is held in the break state: more than two characters at 9600 baud.
 constexpr std::chrono::milliseconds kBreakLength{2};
+// The longest wait for queued output when the port is closed.
+constexpr std::chrono::milliseconds kCloseDrainLimit{50};
 
 class PosixSerialPort : public SerialPort {
  public:
   explicit PosixSerialPort(int fd) : fd_(fd) {}
   ~PosixSerialPort() override {
+    // Let the last bytes (the end of a pull-up) go out, but never wait long: a close with output
+    // still queued can block for many seconds on a device that has stopped taking it, so what is
+    // left then is dropped.
+    const auto deadline = SteadyClock::now() + kCloseDrainLimit;
+    int queued = 0;
+    while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && SteadyClock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (queued > 0) ::tcflush(fd_, TCOFLUSH);
     // Exclusivity outlives this descriptor when another one stays open; give it up first.
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);

@@ -341,6 +341,8 @@ TEST(Ds2480bOverPty, EndingASessionEndsTheStrongPullUp) {
   const auto counters = rig.emulator().chipCounters();
   EXPECT_EQ(counters.pulsesTerminated, 1u);
   EXPECT_EQ(counters.pulsesCutShort, 0u);
+  // The emulator outlives the host's close: a new session on it works.
+  EXPECT_GT(rig.openSession(), 0);
 }
 
 }  // namespace
