@@ -28,6 +28,7 @@ function(qtm614_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${QTM614_TEST_ENVIRONMENT}" TIMEOUT 120)
 endfunction()
