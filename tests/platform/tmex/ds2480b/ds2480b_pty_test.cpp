@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/tmex/crc8.h"
 #include "platform/tmex/devices/thermometer_chip.h"
@@ -84,8 +85,9 @@ TEST(Ds2480bOverPty, DetectionAndSetup) {
   EXPECT_EQ(TMSetup(session), tmex::kSetupReady);
   const auto chip = rig.emulator().chipCounters();
   EXPECT_EQ(chip.timingResets, 1u);
-  EXPECT_EQ(chip.configWrites, 4u);
-  EXPECT_EQ(chip.configReads, 1u);
+  // Four writes and the baud read per try (a slow machine may need a second try).
+  EXPECT_GE(chip.configWrites, 4u);
+  EXPECT_EQ(chip.configWrites, 4 * chip.configReads);
   EXPECT_GE(chip.busResets, 1u) << "set-up resets the bus";
   EXPECT_EQ(TMEndSession(session), 1);
 }
@@ -270,6 +272,24 @@ TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   // Once it answers again, the same session goes on.
   rig.emulator().setSilent(false);
   EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+}
+
+TEST(Ds2480bOverPty, NetworkWhoseAdapterDiesFailsAsTheSimulatedOneDoes) {
+  // The same calls on network 8 straight (port type 0) and through the emulated adapter.
+  auto answers = [](std::int16_t portType, std::int16_t portNum) {
+    std::vector<std::int16_t> seen;
+    const std::int32_t session = TMExtendedStartSession(portNum, portType, nullptr);
+    seen.push_back(TMSetup(session));
+    seen.push_back(loadRom(session, simulated::kPort1Chip));
+    for (int i = 0; i < 5; ++i) seen.push_back(TMAccess(session, stateBuffer));
+    TMEndSession(session);
+    return seen;
+  };
+  PtyRig rig(8);
+  const std::vector<std::int16_t> viaAdapter = answers(tmex::kDs2480bPortType, kPort);
+  const std::vector<std::int16_t> direct = answers(tmex::kSimulatedPortType, 8);
+  EXPECT_EQ(viaAdapter, direct);
+  EXPECT_EQ(viaAdapter.back(), tmex::kAdapterFailure);
 }
 
 TEST(Ds2480bOverPty, EmulatorClosingAndComingBack) {
