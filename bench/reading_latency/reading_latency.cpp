@@ -60,7 +60,7 @@ struct Latencies {
   std::vector<Clock::time_point> handled;
 };
 
-// Part 1: readings back to back; a second thread posts clicks on "Take One  Tture Reading" while
+// First figure: readings back to back; a second thread posts clicks on "Take One  Tture Reading" while
 // they run. Each click arrives inside a reading and is turned away at once, so the time until its
 // handler has run is the time the click waited for the message pump.
 void measureClickLatency(double seconds) {
@@ -121,7 +121,7 @@ void measureClickLatency(double seconds) {
   std::printf("  cycles counted: %d (the clicks counted none)\n", w.liCycles);
 }
 
-// Part 2: the start-up on network 1 switches repetition on; the message loop runs for a while.
+// Second figure: the start-up on network 1 switches repetition on; the message loop runs for a while.
 void measureRepetitionCpu(double seconds) {
   ProgramWindows windows;
   const double cpuBefore = cpuSeconds();
