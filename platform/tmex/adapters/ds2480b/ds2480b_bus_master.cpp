@@ -60,6 +60,11 @@ Ds2480bBusMaster::Ds2480bBusMaster(std::unique_ptr<SerialPort> port,
 
 Ds2480bBusMaster::~Ds2480bBusMaster() {
   if (vanished_) return;
+  // After a failure the adapter's state is unknown: a pulse may still run.
+  if (needsResync_) {
+    writeBytes(kResyncBytes);
+    return;
+  }
   if (pulseOn_) endStrongPullUp();
   if (mode_ != Mode::Command) {
     CommandBatch batch(mode_);

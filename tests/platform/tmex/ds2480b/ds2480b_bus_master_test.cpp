@@ -341,6 +341,17 @@ TEST(Ds2480bBusMaster, EndingLeavesCommandModeAndNoPulse) {
   data.master.reset();
   EXPECT_EQ(data.line.writes, (std::vector<Bytes>{{0xE3}}));
 
+  RecordingRig failed(Ds2480bSettings{});
+  failed.detected();
+  failed.line.silent = true;
+  EXPECT_EQ(failed.master->touchByte(0x44, true).outcome, Outcome::AdapterFailure);
+  ASSERT_TRUE(failed.line.model.pulseRunning()) << "the adapter armed it; no answer came";
+  failed.line.writes.clear();
+  failed.master.reset();
+  EXPECT_EQ(failed.line.writes, (std::vector<Bytes>{{0xE3, 0xF1, 0xE3, 0xF1}}))
+      << "after a failure the state is unknown: resync bytes";
+  EXPECT_FALSE(failed.line.model.pulseRunning());
+
   RecordingRig idle(Ds2480bSettings{});
   idle.detected();
   idle.master.reset();
