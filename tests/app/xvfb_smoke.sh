@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
-# Runs the real program on a virtual X display for a few seconds, with a settings file for a port
-# that has no network, takes a screenshot, and fails if the program ended by itself.
-# Usage: xvfb_smoke.sh QTM614_BINARY SCREEN_GRAB_BINARY OUT.png
+# Runs the real program on a virtual X display with the given settings file for a few seconds,
+# takes a screenshot, and fails if the program ended by itself.
+# Usage: xvfb_smoke.sh QTM614_BINARY SCREEN_GRAB_BINARY SETTINGS_FILE SECONDS OUT.png
 set -euo pipefail
-program=$1 grab=$2 shot=$3
+program=$1 grab=$2 settings=$3 seconds=$4 shot=$5
 
 if [ -z "${QTM614_SMOKE_INNER:-}" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   # The settings file lives beside the executable: run a copy in a folder of its own.
   cp "$program" "$work/qtm614"
-  printf '[Port]\r\nNumber=12\r\nAdapterType=0\r\n' >"$work/QTM614ini.txt"
+  cp "$settings" "$work/QTM614ini.txt"
   export QTM614_SMOKE_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$work/qtm614" "$grab" "$shot"
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$work/qtm614" "$grab" \
+    "$settings" "$seconds" "$shot"
 fi
 
 unset QT_QPA_PLATFORM
 "$program" &
 pid=$!
-sleep 3
+sleep "$seconds"
 if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid" && status=0 || status=$?
   echo "qtm614 ended by itself (exit status $status)" >&2
