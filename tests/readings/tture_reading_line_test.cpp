@@ -43,15 +43,27 @@ TEST(TtureReadingLine, TheNoReadingValueMakesNoLine) {
   EXPECT_TRUE(ttureReadingLine(2147483646).has_value());
 }
 
-TEST(TtureReadingLine, ValuesOutsideSixteenBitsShowTheirLowBitsAndTheirOwnBar) {
-  // Only 0..65535 arrive from a reading; anything else still gives a whole line and no overflow.
-  const std::int32_t values[] = {-2147483647 - 1, -1, 65536 + 27315, 2147483646};
-  for (std::int32_t v : values) {
-    const auto line = ttureReadingLine(v);
-    ASSERT_TRUE(line.has_value()) << v;
-    EXPECT_EQ(line->size(), 64u) << v;
+TEST(TtureReadingLine, ValuesOutsideSixteenBitsShowTheirLowBitsAndA32BitDifference) {
+  // Only 0..65535 arrive from a reading. Anything else still gives a whole line: the text from
+  // the low 16 bits, the bar from the reading less 27315 in 32-bit arithmetic, which wraps.
+  constexpr std::int32_t kMin = -2147483647 - 1;
+  const struct {
+    std::int32_t reading;
+    std::string celsius;
+    int stars;
+  } cases[] = {
+      {kMin, "-273.15", 40},        // the difference wraps to 2147456333
+      {kMin + 27314, "-0.01", 40},  // wraps to 2147483647
+      {kMin + 27315, "0.00", 0},    // the lowest difference that does not wrap
+      {-1, "382.20", 0},            //
+      {65536 + 27315, "0.00", 40},  // 655.36 degrees C for the bar
+      {2147483646, "382.19", 40},   //
+  };
+  for (const auto& c : cases) {
+    const auto line = ttureReadingLine(c.reading);
+    ASSERT_TRUE(line.has_value()) << c.reading;
+    EXPECT_EQ(*line, lineOf(c.celsius, c.stars)) << c.reading;
   }
-  EXPECT_EQ(ttureReadingLine(65536 + 27315)->substr(0, 9), "     0.00");
 }
 
 }  // namespace
