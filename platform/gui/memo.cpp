@@ -2,12 +2,17 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace qtm614 {
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   // The memos grow for as long as the program runs; an undo history would hold every line twice.
   setUndoRedoEnabled(false);
+  // Text deleted by the user down to nothing leaves no lines, as in a memo never written to.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] {
+    if (document()->isEmpty()) hasLines_ = false;
+  });
 }
 
 void Memo::insertLine(int index, const std::string& text) {

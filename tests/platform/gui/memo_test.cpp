@@ -55,6 +55,18 @@ TEST(Memo, ClearingRemovesEveryLineIncludingTheLayoutText) {
   EXPECT_EQ(linesOf(memo), (Lines{"after"}));
 }
 
+TEST(Memo, AMemoEmptiedByTheUserHasNoLines) {
+  qtm614::Memo memo;
+  memo.insertLine(0, "a");
+  memo.insertLine(0, "b");
+  // The memos take typing: select everything and delete it, as the keyboard does.
+  memo.selectAll();
+  memo.textCursor().removeSelectedText();
+  EXPECT_EQ(memo.lineCount(), 0);
+  memo.insertLine(0, "c");
+  EXPECT_EQ(linesOf(memo), (Lines{"c"}));
+}
+
 TEST(Memo, OutOfRangeLinesAreEmpty) {
   qtm614::Memo memo;
   memo.insertLine(0, "only");
