@@ -43,6 +43,7 @@ TEST_F(CloseTest, QuitAndTheCloseBoxEndTheSessionOnlyWhenItWasValid) {
       return 1;
     });
     messages.clear();
+    port.clearCalls();
     if (c.viaQuit) {
       w().buQuit->click();
     } else {
@@ -53,8 +54,10 @@ TEST_F(CloseTest, QuitAndTheCloseBoxEndTheSessionOnlyWhenItWasValid) {
     EXPECT_TRUE(w().closingBegun);
     EXPECT_FALSE(w().tiReadRepeatedly.isActive());
     EXPECT_TRUE(w().boReadingRepeatedly) << "only the timer is stopped";
-    EXPECT_EQ(port.count(EntryPoint::EndSession), c.sessionValid ? 1u : 0u);
+    // Ending the session is the only driver call that closing makes, and only for a valid one.
+    ASSERT_EQ(port.calls().size(), c.sessionValid ? 1u : 0u);
     if (c.sessionValid) {
+      EXPECT_EQ(port.calls().back().entry, EntryPoint::EndSession);
       EXPECT_EQ(port.calls().back().session, w().liSessHdl);
       EXPECT_TRUE(endedBeforeSaving);
     }
