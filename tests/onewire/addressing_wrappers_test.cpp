@@ -51,5 +51,17 @@ TEST_F(AddressingWrappers, RomCallHandsOverTheRomBuffer) {
   EXPECT_EQ(calls[0].args, (std::vector<std::int32_t>{40, 52, 18, 188, 10, 0, 0, 57}));
 }
 
+// With element 0 at 0 the library writes its loaded ROM back: it must land in siaROM itself.
+TEST_F(AddressingWrappers, RomCallLetsTheLibraryWriteIntoTheRomBuffer) {
+  state_.sChipID[0] = "3900000ABC123428";
+  ASSERT_TRUE(FillSIAROM(0));
+  ASSERT_EQ(siInTmexSupp_TMRom(state_.liSessHdl), 1);
+  for (std::int16_t& element : siaROM) element = 0;
+
+  ASSERT_EQ(siInTmexSupp_TMRom(state_.liSessHdl), 1);
+  const std::vector<std::int16_t> rom(siaROM, siaROM + 10);
+  EXPECT_EQ(rom, (std::vector<std::int16_t>{40, 52, 18, 188, 10, 0, 0, 57, 0, 0}));
+}
+
 }  // namespace
 }  // namespace qtm614::onewire_test
