@@ -46,7 +46,7 @@ TEST_F(TmexChips, PowerOnScratchpadOfBothFamilies) {
     std::array<std::uint8_t, 9> pad;
   };
   for (const Case& c : {Case{false, {0x50, 0x05, 0x4B, 0x46, 0x7F, 0xFF, 0x0C, 0x10, 0x1C}},
-                        Case{true, {0xAA, 0x00, 0x4B, 0x46, 0xFF, 0xFF, 0x0C, 0x10, 0x00}}}) {
+                        Case{true, {0xAA, 0x00, 0x4B, 0x46, 0xFF, 0xFF, 0x0C, 0x10, 0x87}}}) {
     devices::SimulatedBus bus;
     const ThermometerSetup s = fixedChip(400);
     if (c.s20) {
@@ -55,11 +55,7 @@ TEST_F(TmexChips, PowerOnScratchpadOfBothFamilies) {
       bus.attach(std::make_unique<Ds18b20>(s));
     }
     const auto pad = Wire{bus}.scratchpad(s.rom);
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(pad[k], c.pad[k]) << "byte " << k;
-    EXPECT_TRUE(crcFits(pad));
-    if (!c.s20) {
-      EXPECT_EQ(pad[8], c.pad[8]);
-    }
+    for (std::size_t k = 0; k < 9; ++k) EXPECT_EQ(pad[k], c.pad[k]) << "byte " << k;
   }
 }
 
