@@ -19,8 +19,6 @@ class RomDevice : public OneWireDevice {
   bool reset() override;
   Line slot(bool masterBit, bool strongPullUpAfter) override;
 
-  std::uint64_t resetCount() const { return resets_; }
-
  protected:
   RomDevice(RomId rom, Faults faults) : rom_(rom), faults_(faults) {}
 

@@ -40,7 +40,6 @@ void SimulatedBus::holdLow() {
 
 BusReset SimulatedBus::reset() {
   normalLevel();
-  ++resets_;
   bool presence = false;
   for (const auto& d : devices_) presence = d->reset() || presence;
   if (shorted_) return BusReset::Short;
@@ -49,7 +48,6 @@ BusReset SimulatedBus::reset() {
 
 BusBit SimulatedBus::slot(bool masterBit, bool strongPullUpAfter) {
   normalLevel();
-  ++slots_;
   bool line = masterBit;
   bool shorted = shorted_;
   for (const auto& d : devices_) {

@@ -26,7 +26,6 @@ struct BusByte {
 class SimulatedBus {
  public:
   void attach(std::unique_ptr<OneWireDevice> device);
-  const std::vector<std::unique_ptr<OneWireDevice>>& devices() const { return devices_; }
   // The first device with that ROM, or nullptr.
   OneWireDevice* find(RomId rom) const;
 
@@ -45,17 +44,12 @@ class SimulatedBus {
   bool strongPullUpOn() const { return level_ == Level::StrongPullUp; }
   bool heldLow() const { return level_ == Level::Low; }
 
-  std::uint64_t resets() const { return resets_; }
-  std::uint64_t slots() const { return slots_; }
-
  private:
   enum class Level : std::uint8_t { Normal, StrongPullUp, Low };
 
   std::vector<std::unique_ptr<OneWireDevice>> devices_;
   bool shorted_ = false;
   Level level_ = Level::Normal;
-  std::uint64_t resets_ = 0;
-  std::uint64_t slots_ = 0;
 };
 
 }  // namespace qtm614::tmex::devices

@@ -46,7 +46,6 @@ class ThermometerChip : public RomDevice {
   std::uint8_t eepromTh() const { return eepromTh_; }
   std::uint8_t eepromTl() const { return eepromTl_; }
   std::uint8_t eepromConfig() const { return eepromConfig_; }
-  bool isAlarming() { return alarming(); }
   std::uint64_t conversionsDone() const { return conversionsDone_; }
   std::uint64_t brownOuts() const { return brownOuts_; }
 
