@@ -32,13 +32,13 @@ bool Form::isMainForm() const { return mainForm() == this; }
 
 void Form::runCreate() { emit formCreate(); }
 
-void Form::activateOnce() {
+void Form::runActivate() {
   activatedOnce_ = true;
   emit formActivate();
 }
 
 bool Form::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) activateOnce();
+  if (e->type() == QEvent::WindowActivate) runActivate();
   return QWidget::event(e);
 }
 
@@ -48,7 +48,7 @@ void Form::showEvent(QShowEvent* e) {
   shownOnce_ = true;
   activateWindow();
   QTimer::singleShot(kActivationFallbackMs, this, [this] {
-    if (!activatedOnce_ && isVisible()) activateOnce();
+    if (!activatedOnce_ && isVisible()) runActivate();
   });
 }
 

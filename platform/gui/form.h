@@ -37,7 +37,8 @@ class Form : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void activateOnce();
+  // Emits formActivate(); every activation does, and the fallback after the first show.
+  void runActivate();
 
   bool shownOnce_ = false;
   bool activatedOnce_ = false;
