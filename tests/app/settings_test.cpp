@@ -85,6 +85,27 @@ TEST_F(SettingsTest, AStoredWaitBelowTheLeastIsRaisedAndSavedRaised) {
                        "ID-Chip A=1111.2222.3333.4444", "", "[View]", "Show Raw Values=Yes"}));
 }
 
+TEST_F(SettingsTest, UnconvertibleStoredNumbersLeaveTheirStartValues) {
+  writeSettings(crlfLines({"[Port]", "Number=x", "AdapterType=", "", "[Timings]",
+                           "Tture Conversion Allowance=abc", "Secs Between Reads=1.5"}));
+  makeWindows();
+  EXPECT_EQ(w().ePortNum->text(), "x");
+  EXPECT_EQ(w().siPortNum, 0);
+  EXPECT_EQ(w().eAdapterType->text(), "");
+  EXPECT_EQ(w().siAdapterType, 0);
+  EXPECT_EQ(w().eWaitBetweenHalvesOfTtureRead->text(), "800");
+  EXPECT_EQ(w().wWaitBetweenHalvesOfTtureRead, 800);
+  EXPECT_EQ(w().eSecsBtwReads->text(), "1");
+  EXPECT_EQ(w().wSecsBtwReads, 1);
+  ASSERT_TRUE(closeMainWindow());
+  const std::string file = readSettings();
+  for (const char* line :
+       {"\r\nNumber=x\r\n", "\r\nAdapterType=\r\n", "\r\nTture Conversion Allowance=800\r\n",
+        "\r\nSecs Between Reads=1\r\n"}) {
+    EXPECT_NE(file.find(line), std::string::npos) << line << file;
+  }
+}
+
 TEST_F(SettingsTest, NamesInAnotherLetterCaseAreTheSameNames) {
   writeSettings("[port]\r\nnumber=5\r\nADAPTERTYPE=0\r\n[CHIP]\r\nid-chip a=B1017A3C12646128\r\n");
   makeWindows();
