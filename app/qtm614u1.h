@@ -108,8 +108,8 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
 
   // --- Reading cycle, triggers and start-up: members of their own below this line. ---
   // Runs body as the one reading in progress, then a "< < < Try these settings" click deferred
-  // during it. Returns false, without running body, inside another reading or once closing began.
-  bool boRunAsOnlyReading(void (Tqtm614f1::*body)());
+  // during it. Does nothing inside another reading or once closing began.
+  void RunAsOnlyReading(void (Tqtm614f1::*body)());
   // Count a cycle, pump once, take a reading and display it (the take-one click and each tick).
   void OneDisplayedReading();
   // The toggle's switching on: count a cycle, pump once, take a reading, start repetition.

@@ -24,9 +24,9 @@ class ReadingInProgress {
 
 }  // namespace
 
-bool Tqtm614f1::boRunAsOnlyReading(void (Tqtm614f1::*body)()) {
+void Tqtm614f1::RunAsOnlyReading(void (Tqtm614f1::*body)()) {
   // A second reading inside the first one's wait, or one after closing began, is not started.
-  if (boReadingInProgress_ || closingBegun) return false;
+  if (boReadingInProgress_ || closingBegun) return;
   {
     ReadingInProgress guard(boReadingInProgress_);
     (this->*body)();
@@ -35,7 +35,6 @@ bool Tqtm614f1::boRunAsOnlyReading(void (Tqtm614f1::*body)()) {
     boTryGetGoingDeferred_ = false;
     buTryGetGoingClick();
   }
-  return true;
 }
 
 void Tqtm614f1::OneDisplayedReading() {
@@ -46,9 +45,9 @@ void Tqtm614f1::OneDisplayedReading() {
   DisplayTtureReading(liTmp);
 }
 
-void Tqtm614f1::buTakeTtureClick() { boRunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
+void Tqtm614f1::buTakeTtureClick() { RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
 
-void Tqtm614f1::tiReadRepeatedlyTimer() { boRunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
+void Tqtm614f1::tiReadRepeatedlyTimer() { RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
 
 void Tqtm614f1::buReadRepeatedlyToggleClick() {
   if (boReadingRepeatedly) {
@@ -59,7 +58,7 @@ void Tqtm614f1::buReadRepeatedlyToggleClick() {
     buTakeTture->setEnabled(true);
     return;
   }
-  boRunAsOnlyReading(&Tqtm614f1::SwitchRepetitionOn);
+  RunAsOnlyReading(&Tqtm614f1::SwitchRepetitionOn);
 }
 
 void Tqtm614f1::SwitchRepetitionOn() {
