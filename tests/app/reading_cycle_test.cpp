@@ -289,6 +289,12 @@ struct OtherFamily {
   std::string line;  // the displayed temperature line
 };
 
+// A DS18S20 scratchpad at 25.0 C (raw $0032) with its CRC, and the line it is shown as.
+const std::vector<int> kFamily10Scratchpad25 = {0x32, 0x00, 0x4B, 0x46, 0xFF,
+                                                0xFF, 0x0C, 0x10, 0x6B};
+const std::string kFamily10Line25 =
+    "    25.00 degrees C: ~" + std::string(18, '*') + std::string(23, ' ') + "~";
+
 class OtherFamilyTest : public ReadingCycle, public ::testing::WithParamInterface<OtherFamily> {};
 
 // Another family code: the box, the main window closed, and the reading still returned and shown.
@@ -296,9 +302,21 @@ TEST_P(OtherFamilyTest, ShowsTheBoxClosesTheWindowAndStillDisplaysTheReading) {
   const OtherFamily& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(openScripted(c.chipId));
   answerScratchpad(c.scratchpad);
+  // The raw values come before the family check, the close after its box.
+  std::vector<std::string> readingLinesAtTheBox;
+  bool closingBegunAtTheBox = true;
+  qtm614::installMessageBox([&](const std::string& text) {
+    if (messages.empty()) {
+      readingLinesAtTheBox = readingLines();
+      closingBegunAtTheBox = w().closingBegun;
+    }
+    messages.push_back(text);
+  });
 
   w().buTakeTtureClick();
 
+  EXPECT_EQ(readingLinesAtTheBox, std::vector<std::string>{readingLines().back()});
+  EXPECT_FALSE(closingBegunAtTheBox);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
             "The chip ID currently specified by the hard coded constant near the top of the "
@@ -318,23 +336,37 @@ TEST_P(OtherFamilyTest, ShowsTheBoxClosesTheWindowAndStillDisplaysTheReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, OtherFamilyTest,
-    ::testing::Values(OtherFamily{"Family10",
-                                  "B1017A3C12646110",
-                                  {0x32, 0x00, 0x4B, 0x46, 0xFF, 0xFF, 0x0C, 0x10, 0x6B},
-                                  29815,
-                                  "    25.00 degrees C: ~" + std::string(18, '*') +
-                                      std::string(23, ' ') + "~"},
+    ::testing::Values(OtherFamily{"Family10", "B1017A3C12646110", kFamily10Scratchpad25, 29815,
+                                  kFamily10Line25},
                       OtherFamily{"Family22", "B1017A3C12646122", kScratchpad25, 65534,
-                                  "   382.19 degrees C: ~" + std::string(40, '*') + " ~"}),
+                                  "   382.19 degrees C: ~" + std::string(40, '*') + " ~"},
+                      // The family code is characters 15 and 16, not the last two.
+                      OtherFamily{"Family10ThenMore", "B1017A3C1264611028", kFamily10Scratchpad25,
+                                  29815, kFamily10Line25}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadingCycle, LowerCaseChipIdReadsWithoutTheFamilyBox) {
-  ASSERT_NO_FATAL_FAILURE(openScripted("b1017a3c12646128"));
+struct FamilyTwentyEight {
+  const char* name;
+  std::string chipId;
+};
+
+class FamilyTwentyEightTest : public ReadingCycle,
+                              public ::testing::WithParamInterface<FamilyTwentyEight> {};
+
+TEST_P(FamilyTwentyEightTest, ReadsWithoutTheFamilyBox) {
+  ASSERT_NO_FATAL_FAILURE(openScripted(GetParam().chipId));
   answerScratchpad(kScratchpad25);
   EXPECT_EQ(w().TakeTtureReading(), 29821);
   EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(w().closingBegun);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, FamilyTwentyEightTest,
+    ::testing::Values(FamilyTwentyEight{"LowerCase", "b1017a3c12646128"},
+                      // Characters 15 and 16 read "28"; the two after them do not count.
+                      FamilyTwentyEight{"TwentyEightThenMore", "B1017A3C1264612810"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reading_tests

@@ -114,6 +114,14 @@ class FailingStartTest : public StartUp, public ::testing::WithParamInterface<Fa
 
 TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
   const FailingStart& c = GetParam();
+  // The box comes first: the panes are still cleared and the handle not yet replaced.
+  std::size_t paneLinesAtTheBox = 99;
+  std::int32_t handleAtTheBox = 99;
+  qtm614::installMessageBox([&](const std::string& text) {
+    messages.push_back(text);
+    paneLinesAtTheBox = concise().size() + verbose().size();
+    handleAtTheBox = w().liSessHdl;
+  });
   if (c.settingsFile) {
     startUp(c.settings);
   } else {
@@ -128,6 +136,8 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
                 "\rVerbose message was: " + c.verboseText + " Clsing now.");
   EXPECT_EQ(qtm614::toBoxText(messages[0]).split(QLatin1Char('\n')).size(), 4)
       << "the box shows each carriage return as a line break";
+  EXPECT_EQ(paneLinesAtTheBox, 0u);
+  EXPECT_EQ(handleAtTheBox, 0);
   EXPECT_EQ(concise(),
             (std::vector<std::string>{std::string("2: ") + kVersionLine,
                                       "1: " + std::string(kCodedStamp) + c.conciseText}));
@@ -153,6 +163,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailingStart{"ShortedNetwork9", true, onPort("0", "9"), 2, kSetupFailedConcise,
                      kSetupFailedVerbose}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Network 3 opens but holds no chip: both start-up readings fail, after the version line.
+TEST_F(StartUp, OnAnEmptyNetworkBothReadingsReportAfterTheVersionAndRepetitionGoesOn) {
+  startUp(onPort("0", "3"));
+
+  EXPECT_TRUE(w().boSessionValid);
+  EXPECT_TRUE(messages.empty());
+  const std::string notPresentConcise =
+      std::string(kCodedStamp) + " at loc16823a TMStrongAccess error code says chip not present.";
+  EXPECT_EQ(concise(),
+            (std::vector<std::string>{"4: " + notPresentConcise, "3: " + notPresentConcise,
+                                      std::string("2: ") + kVersionLine,
+                                      std::string("1: ") + kCodedStamp + kStartedConcise}));
+  const std::string notPresentVerbose =
+      std::string(kReadableStamp) +
+      "TMStrongAccess call returned zero, indicating that the specified chip not on the MicroLan.";
+  EXPECT_EQ(verbose(), (std::vector<std::string>{notPresentVerbose, notPresentVerbose, kVersionLine,
+                                                 std::string(kReadableStamp) + kStartedVerbose}));
+  EXPECT_TRUE(readingLines().empty());
+  EXPECT_EQ(text(w().laCycles), "Cycles done:2");
+  EXPECT_TRUE(w().boReadingRepeatedly);
+  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(port.count(EntryPoint::StrongAccess), 2u);
+}
 
 TEST_F(StartUp, TryTheseSettingsAfterCorrectingThePortEnablesReading) {
   startUp(onPort("0", "42"));

@@ -37,16 +37,61 @@ class Triggers : public ReadingFixture {
   ScriptedPort port;  // records every call
 };
 
-TEST_F(Triggers, TakeOneCountsPumpsOnceThenReadsAndDisplays) {
+enum class Trigger { TakeOne, Tick, ToggleOn };
+
+struct TriggerCase {
+  const char* name;
+  Trigger trigger;
+};
+
+class TriggerOrderTest : public Triggers, public ::testing::WithParamInterface<TriggerCase> {};
+
+// Each trigger counts its cycle, then pumps once, then reads: a message posted before the trigger
+// is handed over after the count and before any bus call.
+TEST_P(TriggerOrderTest, CountsACycleThenPumpsBeforeTheBus) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1());
-  // A message posted before the click is handed over by the trigger's pump, before any bus call.
+  if (GetParam().trigger == Trigger::Tick) w().buReadRepeatedlyToggleClick();
+  const int cyclesBefore = w().liCycles;
+  port.clearCalls();
   std::size_t callsWhenPumped = 99;
+  int cyclesWhenPumped = -1;
   QMetaObject::invokeMethod(
-      &w(), [&] { callsWhenPumped = port.calls().size(); }, Qt::QueuedConnection);
+      &w(),
+      [&] {
+        callsWhenPumped = port.calls().size();
+        cyclesWhenPumped = w().liCycles;
+      },
+      Qt::QueuedConnection);
+
+  switch (GetParam().trigger) {
+    case Trigger::TakeOne:
+      w().buTakeTtureClick();
+      break;
+    case Trigger::Tick:
+      w().tiReadRepeatedlyTimer();
+      break;
+    case Trigger::ToggleOn:
+      w().buReadRepeatedlyToggleClick();
+      break;
+  }
+
+  EXPECT_EQ(cyclesWhenPumped, cyclesBefore + 1);
+  EXPECT_EQ(callsWhenPumped, 0u);
+  EXPECT_EQ(w().liCycles, cyclesBefore + 1);
+  EXPECT_EQ(entriesFrom(port, 0), fullCycle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, TriggerOrderTest,
+                         ::testing::Values(TriggerCase{"TakeOne", Trigger::TakeOne},
+                                           TriggerCase{"Tick", Trigger::Tick},
+                                           TriggerCase{"ToggleOn", Trigger::ToggleOn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Triggers, TakeOneReadsAndDisplays) {
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
 
   w().buTakeTtureClick();
 
-  EXPECT_EQ(callsWhenPumped, 0u);
   EXPECT_EQ(text(w().laCycles), "Cycles done:1");
   EXPECT_EQ(entriesFrom(port, 0), fullCycle());
   const auto lines = readingLines();
