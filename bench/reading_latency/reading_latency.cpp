@@ -2,8 +2,9 @@
 // simulated network 1 (800 ms allowance, one second between readings):
 //  1. clicks posted from another thread at random moments during readings, and the time until
 //     each click's handler has run (the wait pumps messages after every 150 ms nap);
-//  2. the CPU time the process uses during ten seconds of repeated readings.
-// Usage: reading_latency [seconds of clicking, default 10] [seconds of repetition, default 10]
+//  2. the CPU time the process uses during some seconds of repeated readings.
+// Usage: reading_latency [seconds of clicking] [seconds of repetition], each above 0 and at most
+// 3600, default 10.
 
 #include <sys/resource.h>
 
@@ -14,11 +15,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -60,9 +63,9 @@ struct Latencies {
   std::vector<Clock::time_point> handled;
 };
 
-// First figure: readings back to back; a second thread posts clicks on "Take One  Tture Reading" while
-// they run. Each click arrives inside a reading and is turned away at once, so the time until its
-// handler has run is the time the click waited for the message pump.
+// First figure: readings back to back; a second thread posts clicks on "Take One  Tture Reading"
+// while they run. Each click arrives inside a reading and is turned away at once, so the time until
+// its handler has run is the time the click waited for the message pump.
 void measureClickLatency(double seconds) {
   ProgramWindows windows;
   Tqtm614f1& w = *windows.main;
@@ -118,10 +121,11 @@ void measureClickLatency(double seconds) {
   if (ms.empty()) return;
   std::printf("  median %.1f ms, 90th percentile %.1f ms, worst %.1f ms (one nap is 150 ms)\n",
               ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
-  std::printf("  cycles counted: %d (the clicks counted none)\n", w.liCycles);
+  std::printf("  cycles counted: %d (%s)\n", w.liCycles,
+              w.liCycles == readings ? "the clicks counted none" : "some clicks counted cycles");
 }
 
-// Second figure: the start-up on network 1 switches repetition on; the message loop runs for a while.
+// Second figure: the start-up on network 1 switches repetition on; the message loop runs on.
 void measureRepetitionCpu(double seconds) {
   ProgramWindows windows;
   const double cpuBefore = cpuSeconds();
@@ -136,12 +140,29 @@ void measureRepetitionCpu(double seconds) {
   std::printf("  CPU time %.3f s = %.2f %% of one core\n", cpu, 100.0 * cpu / wall);
 }
 
+// A duration argument: a number of seconds above 0 and at most an hour, so that it converts to
+// timer milliseconds without overflow.
+std::optional<double> secondsArg(const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 3600) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const double clickSeconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  const double repeatSeconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  const std::optional<double> clickSeconds = argc > 1 ? secondsArg(argv[1]) : 10.0;
+  const std::optional<double> repeatSeconds = argc > 2 ? secondsArg(argv[2]) : 10.0;
+  if (argc > 3 || !clickSeconds || !repeatSeconds) {
+    std::fprintf(stderr,
+                 "usage: reading_latency [seconds of clicking] [seconds of repetition]\n"
+                 "  each above 0 and at most 3600, default 10\n");
+    return 2;
+  }
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -152,8 +173,8 @@ int main(int argc, char* argv[]) {
   qtm614::installMessageBox(
       [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
 
-  measureClickLatency(clickSeconds);
-  measureRepetitionCpu(repeatSeconds);
+  measureClickLatency(*clickSeconds);
+  measureRepetitionCpu(*repeatSeconds);
 
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);
