@@ -42,24 +42,24 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
   std::uint16_t wTtureCentiK = 0;
   bTmp = 0;
 
-  // Loads the ROM buffer; a chip ID that does not convert stops the reading before any bus call.
-  auto boLoadRomL = [this]() {
-    if (FillSIAROM(bTmp)) return true;
-    meMsgs->insertLine(0, "Chip ID \"" + sChipID[bTmp].str() +
-                              "\" is not 16 hexadecimal digits: no reading taken.");
-    return false;
-  };
-
-  // 1. Address the chip.
-  if (!boLoadRomL()) {
-    boErrSeen = true;
-  } else {
+  // Loads the ROM buffer and hands it to the library (steps 1 and 7). A chip ID that does not
+  // convert stops the reading before any bus call is made with a half-converted ROM.
+  auto boAddressL = [this]() {
+    if (!FillSIAROM(bTmp)) {
+      meMsgs->insertLine(0, "Chip ID \"" + sChipID[bTmp].str() +
+                                "\" is not 16 hexadecimal digits: no reading taken.");
+      return false;
+    }
     siTmp = siInTmexSupp_TMRom(liSessHdl);
     if (siTmp < 0) {
       meMsgs->insertLine(0, "TMRom call returned an error:" + sNum(siTmp));
-      boErrSeen = true;
+      return false;
     }
-  }
+    return true;
+  };
+
+  // 1. Address the chip.
+  boErrSeen = !boAddressL();
 
   // 2. Select it.
   if (!boErrSeen) {
@@ -121,17 +121,7 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
   }
 
   // 7. Address the chip again (the chip ID may have been edited during the wait).
-  if (!boErrSeen) {
-    if (!boLoadRomL()) {
-      boErrSeen = true;
-    } else {
-      siTmp = siInTmexSupp_TMRom(liSessHdl);
-      if (siTmp < 0) {
-        meMsgs->insertLine(0, "TMRom call returned an error:" + sNum(siTmp));
-        boErrSeen = true;
-      }
-    }
-  }
+  if (!boErrSeen) boErrSeen = !boAddressL();
 
   // 8. Select it for the scratchpad read.
   if (!boErrSeen) {
