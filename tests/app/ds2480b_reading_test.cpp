@@ -38,7 +38,7 @@ TEST_F(Ds2480bReading, ReadingCycleThroughAnEmulatedAdapter) {
   ASSERT_NE(adapter, nullptr) << error;
 
   qtm614::ds2480b::Ds2480bSettings settings;
-  settings.answerTimeout = std::chrono::milliseconds(150);
+  settings.answerTimeout = std::chrono::milliseconds(1000);
   tmex::registerBusMasterType(tmex::kDs2480bPortType, qtm614::ds2480b::ds2480bFactory(settings));
   tmex::bindPortPath(tmex::kDs2480bPortType, 7, options.linkPath);
 

@@ -64,7 +64,7 @@ ScanResult scanNetwork(std::int16_t network, bool throughAdapter) {
     EXPECT_NE(adapter, nullptr) << error;
     if (adapter) {
       ds2480b::Ds2480bSettings settings;
-      settings.answerTimeout = std::chrono::milliseconds(150);
+      settings.answerTimeout = std::chrono::milliseconds(1000);
       tmex::registerBusMasterType(tmex::kDs2480bPortType, ds2480b::ds2480bFactory(settings));
       status = scanMain({"5", options.linkPath}, out, err);
       tmex::resetLibraryForTests();

@@ -1,5 +1,7 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <iostream>
 
@@ -175,6 +177,17 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
     return false;
   }
   statBytesRead += answers.size();
+  // The timing byte's answer may come after the settling time was over, for instance through a
+  // USB-serial converter's latency timer or on a busy host; it then stands before the others.
+  if (!detectionAnswered(commands, answers) && decodeResetAnswer(answers[0])) {
+    std::copy(answers.begin() + 1, answers.end(), answers.begin());
+    if (const IoStatus late = port_->read(std::span(&answers.back(), 1), deadlineFor(1));
+        late != IoStatus::Ok) {
+      fail(late);
+      return false;
+    }
+    ++statBytesRead;
+  }
   if (!detectionAnswered(commands, answers)) {
     // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
     fail(IoStatus::Failed);

@@ -72,6 +72,15 @@ TEST(Ds2480bBusMaster, DetectionRecoversFromDataMode) {
   EXPECT_FALSE(rig.line.model.inDataMode());
 }
 
+TEST(Ds2480bBusMaster, DetectionTakesALateTimingAnswer) {
+  RecordingRig rig(Ds2480bSettings{});
+  rig.line.holdBackNextAnswers = true;  // the timing byte's answer comes after the settling time
+  EXPECT_EQ(rig.master->detect(), Outcome::Ok);
+  EXPECT_EQ(rig.line.breaks, 1) << "detected at the first try";
+  EXPECT_EQ(rig.line.reads, (std::vector<std::size_t>{6, 1}));
+  EXPECT_EQ(rig.line.model.counters().busResets, 0u);
+}
+
 TEST(Ds2480bBusMaster, DetectionFailures) {
   RecordingRig silent(Ds2480bSettings{Speed::Standard, std::chrono::milliseconds(1), 3});
   silent.line.silent = true;

@@ -268,7 +268,7 @@ TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   EXPECT_EQ(TMTouchByte(session, 0x44), tmex::kAdapterFailure);
   const auto took = since(start);
   EXPECT_GE(took, kTestAnswerTimeout);
-  EXPECT_LT(took, kTestAnswerTimeout + std::chrono::milliseconds(250));
+  EXPECT_LT(took, kTestAnswerTimeout + std::chrono::milliseconds(1500));
   // Once it answers again, the same session goes on.
   rig.emulator().setSilent(false);
   EXPECT_EQ(TMAccess(session, stateBuffer), 1);

@@ -23,6 +23,8 @@ struct LoopbackLine {
   bool breakResetsChip = true;     // false: like a pseudo-terminal, where a break does not arrive
   bool silent = false;             // answers nothing
   bool closed = false;             // the device has gone
+  bool holdBackNextAnswers = false;  // the next write's answers arrive only with the write after
+  std::vector<std::uint8_t> heldBack;
   int garbleNextAnswer = -1;       // >= 0: that many answers pass, then one comes garbled
   std::uint8_t garbleMask = 0x01;  // the bits flipped in it
   std::int64_t nowMicros = 0;
@@ -44,6 +46,13 @@ class LoopbackSerialPort : public SerialPort {
     std::vector<std::uint8_t> answers;
     for (std::uint8_t b : bytes) line_.model.receive(b, line_.nowMicros, answers);
     if (line_.silent) return IoStatus::Ok;
+    line_.pending.insert(line_.pending.end(), line_.heldBack.begin(), line_.heldBack.end());
+    line_.heldBack.clear();
+    if (line_.holdBackNextAnswers) {
+      line_.holdBackNextAnswers = false;
+      line_.heldBack = answers;
+      return IoStatus::Ok;
+    }
     for (std::uint8_t a : answers) {
       if (line_.garbleNextAnswer == 0) a ^= line_.garbleMask;
       if (line_.garbleNextAnswer >= 0) --line_.garbleNextAnswer;

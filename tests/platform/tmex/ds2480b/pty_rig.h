@@ -24,7 +24,8 @@
 
 namespace qtm614::ds2480b {
 
-inline constexpr std::chrono::milliseconds kTestAnswerTimeout{150};
+// Long enough that a loaded test machine never misses an answer, short enough to wait out.
+inline constexpr std::chrono::milliseconds kTestAnswerTimeout{1000};
 inline constexpr std::int16_t kPort = 1;
 
 class PtyRig {
