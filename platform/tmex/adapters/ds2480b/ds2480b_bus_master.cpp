@@ -1,7 +1,6 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 
 #include <algorithm>
-
 #include <atomic>
 #include <iostream>
 

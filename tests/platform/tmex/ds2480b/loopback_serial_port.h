@@ -20,9 +20,9 @@ struct LoopbackLine {
   std::vector<std::vector<std::uint8_t>> writes;
   std::vector<std::size_t> reads;  // sizes asked for
   int breaks = 0;
-  bool breakResetsChip = true;     // false: like a pseudo-terminal, where a break does not arrive
-  bool silent = false;             // answers nothing
-  bool closed = false;             // the device has gone
+  bool breakResetsChip = true;       // false: like a pseudo-terminal, where a break does not arrive
+  bool silent = false;               // answers nothing
+  bool closed = false;               // the device has gone
   bool holdBackNextAnswers = false;  // the next write's answers arrive only with the write after
   std::vector<std::uint8_t> heldBack;
   int garbleNextAnswer = -1;       // >= 0: that many answers pass, then one comes garbled
