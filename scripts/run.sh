@@ -21,9 +21,6 @@ program=build/default/app/qtm614
 settings=$(dirname "$program")/QTM614ini.txt
 if [ ! -e "$settings" ]; then
   echo "Writing $settings: the simulated network on port 1"
-  printf '%s\r\n' '[Port]' 'Number=1' 'AdapterType=0' '' \
-    '[Chip]' 'ID-Chip A=B1017A3C12646128' '' \
-    '[Timings]' 'Tture Conversion Allowance=800' 'Secs Between Reads=1' '' \
-    '[View]' 'Show Raw Values=Yes' >"$settings"
+  cp scripts/simulated_network_settings.ini "$settings"
 fi
 exec "$program"
