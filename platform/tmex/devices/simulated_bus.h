@@ -31,7 +31,6 @@ class SimulatedBus {
 
   // A line shorted to ground from now on (or no longer).
   void setShorted(bool shorted) { shorted_ = shorted; }
-  bool shorted() const { return shorted_; }
 
   // Traffic ends a strong pull-up or a break first, as on a real line.
   BusReset reset();
