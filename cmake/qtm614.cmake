@@ -2,6 +2,26 @@
 
 include(GoogleTest)
 
+# The windows (platform/gui, readings, app and their tests) need a window backend: Qt on Linux.
+# The Windows tree builds them once platform/gui has its Win32 backend.
+if(WIN32)
+  set(qtm614_gui_default OFF)
+else()
+  set(qtm614_gui_default ON)
+endif()
+option(QTM614_BUILD_GUI "Build the windows and the program" ${qtm614_gui_default})
+
+# Sources picked by target system: the first list on Windows, the second elsewhere.
+# qtm614_platform_sources(OUT WINDOWS src... POSIX src...)
+function(qtm614_platform_sources out)
+  cmake_parse_arguments(ARG "" "" "WINDOWS;POSIX" ${ARGN})
+  if(WIN32)
+    set(${out} ${ARG_WINDOWS} PARENT_SCOPE)
+  else()
+    set(${out} ${ARG_POSIX} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Warnings are errors in our own code; the root folder is the include root ("platform/clock/clock.h").
 function(qtm614_setup_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)

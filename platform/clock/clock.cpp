@@ -1,25 +1,16 @@
 #include "platform/clock/clock.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
+
+#include "platform/clock/system_local_time.h"
 
 namespace qtm614 {
 namespace {
 
 class SystemClock : public Clock {
  public:
-  LocalDateTime localNow() override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,       parts.tm_hour,
-                         parts.tm_min,         parts.tm_sec,     static_cast<int>(ms)};
-  }
+  LocalDateTime localNow() override { return systemLocalNow(); }
 
   std::int64_t steadyMicros() override {
     return std::chrono::duration_cast<std::chrono::microseconds>(

@@ -6,13 +6,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_port.h"
 #include "platform/tmex/composed_driver.h"
+#include "platform/tmex/platform_port_types.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/session_table.h"
-#ifdef QTM614_TMEX_HAVE_DS2480B
-#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
-#endif
 
 namespace qtm614::tmex {
 namespace {
@@ -20,17 +19,17 @@ namespace {
 std::map<std::int16_t, PortFactory> builtInPortTypes() {
   std::map<std::int16_t, PortFactory> table;
   table[kSimulatedPortType] = composedPortFactory(&simulated::openSimulatedBusMaster);
-  // Each adapter folder adds its port type here, guarded by the definition that
-  // platform/tmex/CMakeLists.txt sets once the adapter's target exists.
-#ifdef QTM614_TMEX_HAVE_DS2480B
-  table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
-#endif
+  // Our DS2480B driver under a type of its own on every system, so that it can be chosen even
+  // where the vendor's library serves type 5.
+  table[kOurDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
+  addPlatformPortTypes(table);
   return table;
 }
 
 struct Registry {
   std::map<std::int16_t, PortFactory> builtIn = builtInPortTypes();
   std::map<std::int16_t, PortFactory> added;
+  PortFactory fallback = platformFallbackPortType();
   std::map<std::pair<std::int16_t, std::int16_t>, std::string> paths;
 };
 
@@ -57,7 +56,7 @@ PortFactory findPortType(std::int16_t portType) {
   const Registry& r = registry();
   if (const auto it = r.added.find(portType); it != r.added.end()) return it->second;
   if (const auto it = r.builtIn.find(portType); it != r.builtIn.end()) return it->second;
-  return {};
+  return r.fallback;
 }
 
 void bindPortPath(std::int16_t portType, std::int16_t portNum, const std::string& path) {

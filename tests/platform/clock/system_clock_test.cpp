@@ -12,9 +12,8 @@ TEST(SystemClock, LocalTimeMatchesTheOperatingSystem) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::time_t before = std::time(nullptr);
     const qtm614::LocalDateTime now = qtm614::localNow();
-    if (std::time(nullptr) != before) continue;  // the second turned in between: look again
-    std::tm parts{};
-    localtime_r(&before, &parts);
+    if (std::time(nullptr) != before) continue;      // the second turned in between: look again
+    const std::tm parts = *std::localtime(&before);  // the test runs on one thread
     EXPECT_EQ(now.year, parts.tm_year + 1900);
     EXPECT_EQ(now.month, parts.tm_mon + 1);
     EXPECT_EQ(now.day, parts.tm_mday);

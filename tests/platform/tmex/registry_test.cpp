@@ -19,6 +19,7 @@ namespace qtm614::tmex {
 namespace {
 
 constexpr std::int16_t kTestType = 77;
+constexpr bool kWindowsBuild = QTM614_WINDOWS_BUILD;  // set by CMake
 
 // The simulated adapter with a search accelerator that works the way the DS2480B's does.
 class AcceleratedMaster : public simulated::SimulatedBusMaster {
@@ -206,7 +207,7 @@ TEST_F(TmexRegistry, FactoryFailureIsTheSessionStartAnswer) {
   }
 }
 
-TEST_F(TmexRegistry, StandardSerialPaths) {
+TEST_F(TmexRegistry, PosixSerialPaths) {
   struct Case {
     std::int16_t portNum;
     const char* path;
@@ -214,24 +215,42 @@ TEST_F(TmexRegistry, StandardSerialPaths) {
   for (const Case& c : {Case{1, "/dev/ttyS0"}, Case{32, "/dev/ttyS31"}, Case{33, "/dev/ttyUSB0"},
                         Case{64, "/dev/ttyUSB31"}, Case{65, "/dev/ttyACM0"},
                         Case{96, "/dev/ttyACM31"}, Case{0, ""}, Case{97, ""}, Case{-3, ""}}) {
-    EXPECT_EQ(standardSerialPath(c.portNum), c.path) << c.portNum;
+    EXPECT_EQ(posixSerialPath(c.portNum), c.path) << c.portNum;
+  }
+}
+
+TEST_F(TmexRegistry, WindowsSerialPaths) {
+  struct Case {
+    std::int16_t portNum;
+    const char* path;
+  };
+  for (const Case& c : {Case{1, R"(\\.\COM1)"}, Case{9, R"(\\.\COM9)"}, Case{41, R"(\\.\COM41)"},
+                        Case{255, R"(\\.\COM255)"}, Case{0, ""}, Case{256, ""}, Case{-3, ""}}) {
+    EXPECT_EQ(windowsSerialPath(c.portNum), c.path) << c.portNum;
+  }
+}
+
+TEST_F(TmexRegistry, SerialPathsFollowTheSystemsRule) {
+  for (const std::int16_t n : {1, 33, 96, 97, 255}) {
+    const std::string expected = kWindowsBuild ? windowsSerialPath(n) : posixSerialPath(n);
+    EXPECT_EQ(standardSerialPath(n), expected) << n;
   }
 }
 
 TEST_F(TmexRegistry, BoundPathsReachTheFactory) {
   registerFake();
   TMExtendedStartSession(2, kTestType, nullptr);
-  EXPECT_EQ(script_.lastPath, "/dev/ttyS1");
+  EXPECT_EQ(script_.lastPath, standardSerialPath(2));
   bindPortPath(kTestType, 2, "/dev/pts/17");
   TMExtendedStartSession(2, kTestType, nullptr);
   EXPECT_EQ(script_.lastPath, "/dev/pts/17");
-  EXPECT_EQ(devicePathFor(kTestType, 3), "/dev/ttyS2");
+  EXPECT_EQ(devicePathFor(kTestType, 3), standardSerialPath(3));
   EXPECT_EQ(devicePathFor(kSimulatedPortType, 2), "");
   bindPortPath(kTestType, 2, "");
-  EXPECT_EQ(devicePathFor(kTestType, 2), "/dev/ttyS1");
+  EXPECT_EQ(devicePathFor(kTestType, 2), standardSerialPath(2));
   bindPortPath(kTestType, 4, "/tmp/x");
   resetLibraryForTests();
-  EXPECT_EQ(devicePathFor(kTestType, 4), "/dev/ttyS3");
+  EXPECT_EQ(devicePathFor(kTestType, 4), standardSerialPath(4));
 }
 
 TEST_F(TmexRegistry, UnregisteringEndsSessionsAndPutsTheBuiltInBack) {

@@ -337,7 +337,7 @@ tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings) {
                 << " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)\n";
       return {nullptr, 0};
     }
-    SerialOpenResult opened = openPosixSerialPort(request.devicePath);
+    SerialOpenResult opened = openSerialPort(request.devicePath);
     if (!opened.port) {
       std::cerr << "qtm614: cannot open " << request.devicePath << ": " << opened.reason << '\n';
       return {nullptr, 0};

@@ -153,7 +153,7 @@ bool configureLine(int fd) {
 
 }  // namespace
 
-SerialOpenResult openPosixSerialPort(const std::string& path) {
+SerialOpenResult openSerialPort(const std::string& path) {
   SerialOpenResult result;
   // Non-blocking, so that opening does not wait for a carrier that an adapter never raises.
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -38,12 +38,14 @@ class SerialPort {
 
 struct SerialOpenResult {
   std::unique_ptr<SerialPort> port;  // null when the device could not be opened
-  int error = 0;                     // errno of the failure
+  int error = 0;                     // the system's error number (errno, or GetLastError)
   std::string reason;                // the system's text for it
 };
 
-// Opens a terminal device as 9600 baud 8N1, raw, no flow control, no hang-up on close, without
-// making it the controlling terminal; raises DTR and RTS, which power DS9097U-style adapters.
-SerialOpenResult openPosixSerialPort(const std::string& path);
+// Opens a serial device as 9600 baud 8N1, raw, no flow control; raises DTR and RTS, which power
+// DS9097U-style adapters. One transport per system, picked by CMake: posix_serial_port.cpp (a
+// terminal device, not made the controlling terminal, no hang-up on close) and
+// win32_serial_port.cpp (a COM port such as \\.\COM3).
+SerialOpenResult openSerialPort(const std::string& path);
 
 }  // namespace qtm614::ds2480b

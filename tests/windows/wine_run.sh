@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows tree under Wine: the emulator of every test and of test discovery.
+#
+#   wine_run.sh PREFIX PROGRAM [ARG...]
+#
+# The Wine prefix is made on first use (wine_prefix.sh). The program's output loses the carriage
+# returns that Windows line ends add, so that discovered test names carry none: a name with a CR
+# matches no test, and GoogleTest passes a filter that selects nothing. For the same reason a run
+# of a GoogleTest program with a filter of exact names fails unless it ran as many tests as it
+# names.
+set -uo pipefail
+
+prefix=$1
+shift
+here=$(dirname "$(readlink -f "$0")")
+
+"$here/wine_prefix.sh" "$prefix" || exit 1
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+# Programs that open no window need no X server; those that do are started with a display.
+[ -n "${QTM614_WINE_DISPLAY:-}" ] && export DISPLAY=$QTM614_WINE_DISPLAY || unset DISPLAY
+
+filter=""
+listing=0
+for arg in "$@"; do
+  case $arg in
+    --gtest_filter=*) filter=${arg#--gtest_filter=} ;;
+    --gtest_list_tests) listing=1 ;;
+  esac
+done
+
+if [ -z "$filter" ] || [ $listing -eq 1 ] || [[ $filter == *[*?]* ]]; then
+  wine "$@" | tr -d '\r'
+  exit $?
+fi
+
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+wine "$@" | tr -d '\r' | tee "$output"
+status=$?
+[ $status -eq 0 ] || exit $status
+positive=${filter%%-*}
+IFS=: read -r -a names <<<"$positive"
+ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$output" | tail -1)
+if [ "${ran:-}" != "${#names[@]}" ]; then
+  echo "wine_run.sh: the filter names ${#names[@]} test(s) but ${ran:-no} test(s) ran" >&2
+  exit 1
+fi
