@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds (normal and sanitizer trees) and runs every test. Exit status: 0 when all passed.
+# Sets up, builds (normal and sanitizer trees, then the Windows tree) and runs every test; the
+# Windows tree's tests run under Wine. Exit status: 0 when all passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh --windows
 
 export QT_QPA_PLATFORM=offscreen
 # Qt wants a private runtime folder; CI machines often have none.
@@ -11,7 +12,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-for preset in default asan; do
+for preset in default asan windows; do
   echo "=== configure and build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
@@ -22,4 +23,14 @@ for preset in default asan; do
   echo "=== tests: $preset"
   ctest --preset "$preset" || status=1
 done
+
+echo "=== tests: windows (under Wine)"
+if [ -e build/wine-unavailable ]; then
+  echo "WARNING: SKIPPING every test of the Windows tree: $(cat build/wine-unavailable)." >&2
+  echo "WARNING: the Windows tree was built, but nothing of it ran." >&2
+else
+  ctest --preset windows || status=1
+  # The tests leave the prefix's wineserver running, so that each of them starts quickly.
+  WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true
+fi
 exit $status
