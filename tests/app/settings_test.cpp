@@ -1,7 +1,5 @@
 // The settings file: loaded into the boxes at creation, written back from them at closing.
 
-#include <QCheckBox>
-#include <QLineEdit>
 
 #include "platform/inifile/ini_file.h"
 #include "window_fixture.h"
@@ -37,7 +35,7 @@ std::vector<std::string> defaultFile(const std::string& showRaw = "Yes") {
 TEST_F(SettingsTest, FirstRunThenCloseWritesTheThirteenLines) {
   runAndClose();
   EXPECT_EQ(readSettings(), crlfLines(defaultFile()));
-  EXPECT_EQ(messages, std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
+  EXPECT_EQ(messages(), std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
 }
 
 TEST_F(SettingsTest, ShowRawValuesIsReadByItsFirstCharacter) {
@@ -66,7 +64,7 @@ TEST_F(SettingsTest, AMissingShowRawValuesTicksTheBoxAndAnUntickedBoxSavesNo) {
   writeSettings("[Port]\r\nNumber=3\r\n");
   makeWindows();
   EXPECT_TRUE(w().cbShowRawValues->isChecked());
-  w().cbShowRawValues->setChecked(false);
+  ui.toggle(*w().cbShowRawValues);
   ASSERT_TRUE(closeMainWindow());
   EXPECT_NE(readSettings().find("Show Raw Values=No\r\n"), std::string::npos);
 }
