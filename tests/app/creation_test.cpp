@@ -158,8 +158,7 @@ TEST_F(CreationTest, TabOrderFontsAndPanes) {
 
   for (const auto& control : w().controls()) {
     const bool bold = control->name() == "laBadFlaw" || control->name() == "laBadFlaw1";
-    EXPECT_EQ(control->row().font,
-              bold ? qtm614::FontKind::BoldSystem16 : qtm614::FontKind::Window)
+    EXPECT_EQ(control->row().font, bold ? qtm614::FontKind::BoldSystem16 : qtm614::FontKind::Window)
         << control->name();
   }
   for (const qtm614::Memo* pane : {w().meMsgs, w().meMsgsConcise}) {
@@ -173,7 +172,7 @@ TEST_F(CreationTest, TheSpareButtonShowsItsMessageAndChangesNothing) {
   const auto eventsBefore = w().liEvents;
   ui.click(*w().buTmpTestThing);
   EXPECT_EQ(messages(), std::vector<std::string>{
-                          "Does nothing at moment... 28 Aug 16, 12:04... could be re-purposed."});
+                            "Does nothing at moment... 28 Aug 16, 12:04... could be re-purposed."});
   EXPECT_EQ(w().ePortNum->text(), portBefore);
   EXPECT_EQ(w().liEvents, eventsBefore);
   EXPECT_FALSE(w().isClosed());

@@ -1,6 +1,5 @@
 // The five settings boxes: what a typed text leaves in the box and in its working value.
 
-
 #include "window_fixture.h"
 
 namespace {

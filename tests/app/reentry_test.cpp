@@ -258,11 +258,11 @@ TEST_P(StartUpEditTest, AnEditDuringTheFirstReadingLeavesRepetitionOff) {
   EXPECT_EQ(port.calls().size(), callsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, StartUpEditTest,
-    ::testing::Values(StartUpEdit{"AdapterType", &Tqtm614f1::eAdapterType, "00"},
-                      StartUpEdit{"PortNumber", &Tqtm614f1::ePortNum, "01"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, StartUpEditTest,
+                         ::testing::Values(StartUpEdit{"AdapterType", &Tqtm614f1::eAdapterType,
+                                                       "00"},
+                                           StartUpEdit{"PortNumber", &Tqtm614f1::ePortNum, "01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reading_tests

@@ -1,6 +1,5 @@
 // The settings file: loaded into the boxes at creation, written back from them at closing.
 
-
 #include "platform/inifile/ini_file.h"
 #include "window_fixture.h"
 

@@ -264,7 +264,8 @@ TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetitio
   startUp(s);
 
   ASSERT_EQ(messages().size(), 2u);
-  EXPECT_EQ(messages()[0].rfind("The chip ID currently specified by the hard coded constant", 0), 0u);
+  EXPECT_EQ(messages()[0].rfind("The chip ID currently specified by the hard coded constant", 0),
+            0u);
   EXPECT_EQ(messages()[1], "(Tmp for debugging) \"FormClose\" executed.");
   EXPECT_TRUE(w().isClosed());
   const auto lines = readingLines();

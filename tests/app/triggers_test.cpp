@@ -56,9 +56,9 @@ TEST_P(TriggerOrderTest, CountsACycleThenPumpsBeforeTheBus) {
   std::size_t callsWhenPumped = 99;
   int cyclesWhenPumped = -1;
   ui.post([&] {
-        callsWhenPumped = port.calls().size();
-        cyclesWhenPumped = w().liCycles;
-      });
+    callsWhenPumped = port.calls().size();
+    cyclesWhenPumped = w().liCycles;
+  });
 
   switch (GetParam().trigger) {
     case Trigger::TakeOne:
