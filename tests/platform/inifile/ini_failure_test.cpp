@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniPermissionTest,
     ::testing::Values(PermissionCase{"FolderAndFileWritable", 0777, 0666, "ok", true},
                       PermissionCase{"OnlyTheFileWritableIsWrittenInPlace", 0555, 0666, "ok", true},
-                      PermissionCase{"NeitherWritable", 0555, 0444, "{path}: Permission denied",
+                      PermissionCase{"NeitherWritable", 0555, 0444, "{path}: File is read-only",
                                      false},
                       PermissionCase{"UnreadableFileIsNotOverwritten", 0777, 0222,
                                      "load: {path}: Permission denied", false}),
