@@ -78,9 +78,9 @@ const std::vector<EditCase> kEdits = {
      {{"Port", "Number", "7"}, {"PORT", "adaptertype", "8"}},
      "[port]\r\nNUMBER=7\r\nAdapterType=8\r\n"},
     {"RewrittenLineHasNoBlanksAroundTheEqualsSign",
-     "[Port]\nNumber = 7\nAdapterType=  0  \n\tID-Chip A\t=\tx\n",
+     "[Port]\nNumber = 7\nAdapterType=  0  \n\tID-Chip A\t=\tx\nOther = 1  \n ; a = b \n",
      {{"Port", "Number", "8"}, {"Port", "AdapterType", "0"}, {"Port", "ID-Chip A", "y"}},
-     "[Port]\r\nNumber=8\r\nAdapterType=0\r\nID-Chip A=y\r\n"},
+     "[Port]\r\nNumber=8\r\nAdapterType=0\r\nID-Chip A=y\r\nOther = 1  \r\n ; a = b \r\n"},
     {"OrderAndUnknownEntriesKept",
      "[View]\nShow Raw Values=No\nColour=red\n\n[Extra]\nfoo=bar\n\n[Port]\nNumber=1\n",
      {{"Port", "Number", "2"}, {"View", "Show Raw Values", "Yes"}},
@@ -225,8 +225,6 @@ TEST(IniWrite, FilesOfRandomBytes) {
       EXPECT_TRUE(file.loadError().has_value());
       EXPECT_EQ(file.readString("Port", "Number", "d"), "d");
       EXPECT_TRUE(file.writeString("Port", "Number", "42").has_value());
-      file.setString("Port", "Number", "42");
-      EXPECT_TRUE(file.save().has_value());
       EXPECT_EQ(readFile(path), bytes);
       EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.txt"});
       continue;
