@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reading and writing for small text files, with failures as values. This is the one
-// part of the settings-file code that talks to the system.
+// Whole-file reading and writing for small text files, with failures as values: the one part of
+// the settings-file code that talks to the system. posix_file_access.cpp implements it.
 
 #include <optional>
 #include <string>
@@ -19,7 +19,8 @@ ReadResult readWholeFile(const std::string& path);
 // disk and renamed over the old one, which keeps the old file's permission bits, so that a crash
 // leaves either the old or the new content; an earlier crash's temporary file is removed. When
 // the folder refuses the temporary file but the file itself is writable, the file is rewritten in
-// place instead. A file without its owner's write permission is read-only and is not replaced,
+// place instead (a failure reported there restores the old bytes; a crash there is not
+// survived). A file without its owner's write permission is read-only and is not replaced,
 // whoever runs the program. Returns the reason on failure, with the old file left as it was.
 std::optional<std::string> writeWholeFile(const std::string& path, const std::string& content);
 

@@ -1,5 +1,4 @@
-// The in-place rewrite. Nothing here survives a crash half-way (the folder allows no second
-// file); what it guarantees is that a failure the system reports leaves the old bytes.
+#include "platform/inifile/posix_in_place.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +34,5 @@ bool readToEnd(int fd, std::string& content);
 // A file-size limit signals SIGXFSZ, which ends the process unless it is ignored. Ignored, the
 // write fails with EFBIG like any other write error. A handler the program set stays.
 void ignoreFileSizeSignal();
-
-// The in-place rewrite of a file whose folder refuses new files: the old bytes are kept, and put
-// back, when anything fails.
-std::optional<std::string> writeInPlace(const std::string& path, std::string_view content);
 
 }  // namespace qtm614::ini::posix

@@ -1,4 +1,4 @@
-#include "platform/inifile/file_access.h"
+// The settings file's access on POSIX systems.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/inifile/file_access.h"
+#include "platform/inifile/posix_in_place.h"
 #include "platform/inifile/posix_support.h"
 #include "platform/inifile/posix_temp_files.h"
 
