@@ -121,7 +121,8 @@ TEST_F(SettingsFailureTest, AReadOnlyFileIsNotReplacedAndTheUserIsAsked) {
   w().ePortNum->setText("4");
   EXPECT_TRUE(closeMainWindow());
   ASSERT_EQ(saveFailedQuestions().size(), 1u);
-  EXPECT_NE(saveFailedQuestions()[0].find(settingsPath() + ": File is read-only"), std::string::npos)
+  EXPECT_NE(saveFailedQuestions()[0].find(settingsPath() + ": File is read-only"),
+            std::string::npos)
       << saveFailedQuestions()[0];
   EXPECT_TRUE(messages().empty()) << "the close sequence stopped at the save";
   EXPECT_EQ(readSettings(), old);
