@@ -8,8 +8,8 @@
 
 #include "onewire/ibtmexpw.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/testing/library_reset.h"
 
 namespace qtm614::tmex::testing {
 

@@ -30,17 +30,6 @@ struct Ds2480bSettings {
   int detectionTries = 3;
 };
 
-// What went over the line, summed over every DS2480B session of the process.
-struct LineStatistics {
-  std::uint64_t writes = 0;
-  std::uint64_t bytesWritten = 0;
-  std::uint64_t waits = 0;  // reads that waited for answers
-  std::uint64_t bytesRead = 0;
-};
-
-LineStatistics lineStatistics();
-void resetLineStatistics();
-
 class Ds2480bBusMaster : public tmex::BusMaster {
  public:
   Ds2480bBusMaster(std::unique_ptr<SerialPort> port, const Ds2480bSettings& settings);
@@ -91,9 +80,12 @@ class Ds2480bBusMaster : public tmex::BusMaster {
 };
 
 // Opens the adapter at request.devicePath with default settings. When the device cannot be
-// opened, the path and the system's reason go to standard error and the session start answers 0.
+// opened, the path and the system's reason go to the library's diagnostics and the session start
+// answers 0.
 tmex::BusMasterOpening openDs2480bBusMaster(const tmex::PortRequest& request);
-// The same with settings of one's own (tests choose short deadlines or flexible speed).
-tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings);
+// The same with settings of one's own (tests choose short deadlines or flexible speed), and the
+// function that opens the serial device (tests may wrap the port).
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings,
+                                      SerialOpener open = &openPosixSerialPort);
 
 }  // namespace qtm614::ds2480b
