@@ -1,6 +1,5 @@
 #include "platform/tmex/diagnostics.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -8,11 +7,7 @@ namespace qtm614::tmex {
 namespace {
 
 std::string& programName() {
-#if defined(__GLIBC__)
-  static std::string name = program_invocation_short_name;
-#else
-  static std::string name = "qtm614";
-#endif
+  static std::string name;
   return name;
 }
 
@@ -22,7 +17,8 @@ DiagnosticSink& installedSink() {
 }
 
 void toStandardError(const Diagnostic& d) {
-  const std::string line = programName() + ": " + std::string(d.text) + "\n";
+  const std::string& name = programName();
+  const std::string line = (name.empty() ? "" : name + ": ") + std::string(d.text) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 

@@ -2,8 +2,8 @@
 // Messages of the driver library for the person running the program (a device that cannot be
 // opened, a kernel interface that is missing). The library never prints itself: it hands each
 // message to the sink that the program installed. The default sink writes "NAME: text" to
-// standard error, NAME being the program name set with setDiagnosticProgramName (else the name
-// the process was started under).
+// standard error, NAME being the program name that the program gave setDiagnosticProgramName
+// (the text alone while none was given): the library cannot know whose process it runs in.
 //
 // Each message carries its cause, a short stable key ("ds2480b.open /dev/ttyUSB0"), so that a
 // sink that shows boxes can show each cause once.

@@ -3,10 +3,10 @@
 #include <array>
 #include <initializer_list>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/tmex/entry_point.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/session_table.h"
+#include "platform/tmex/tmex_api.h"
 
 using qtm614::tmex::EntryPoint;
 

@@ -3,7 +3,6 @@
 
 #include "platform/tmex/registry.h"
 
-#include <array>
 #include <map>
 #include <utility>
 
@@ -15,8 +14,9 @@
 namespace qtm614::tmex {
 namespace {
 
-const std::array<const AdapterDescriptor*, 2>& adapterTable() {
-  static const std::array<const AdapterDescriptor*, 2> table{
+// In port-type order.
+std::span<const AdapterDescriptor* const> adapterTable() {
+  static const AdapterDescriptor* const table[] = {
       &simulated::simulatedAdapter(),
       &ds2480b::ds2480bAdapter(),
   };

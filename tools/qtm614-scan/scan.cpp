@@ -5,7 +5,6 @@
 #include <limits>
 #include <sstream>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/clock/clock.h"
 #include "platform/strtoint/str_to_int.h"
 #include "platform/tmex/crc8.h"
@@ -14,6 +13,7 @@
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/tmex_api.h"
 
 namespace qtm614::scan {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/tmex_api.h"
 #include "tests/platform/tmex/library_fixture.h"
 
 namespace qtm614::tmex {
@@ -45,11 +45,30 @@ TEST_F(TmexDiagnostics, AnUnopenableSerialDeviceIsReportedOnceThroughTheSink) {
   EXPECT_NE(seen[0].cause, seen[1].cause);
 }
 
-TEST_F(TmexDiagnostics, TheDefaultSinkWritesUnderTheProgramsName) {
-  setDiagnosticProgramName("some-tool");
+TEST_F(TmexDiagnostics, TheDefaultSinkWritesUnderTheNameTheProgramGave) {
+  struct Case {
+    const char* name;
+    const char* written;
+  };
+  for (const Case& c :
+       {Case{"some-tool", "some-tool: something failed\n"}, Case{"", "something failed\n"}}) {
+    setDiagnosticProgramName(c.name);
+    ::testing::internal::CaptureStderr();
+    reportDiagnostic("test.cause", "something failed");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written) << c.name;
+  }
+}
+
+TEST_F(TmexDiagnostics, AnEmptySinkBringsTheDefaultBack) {
+  int seen = 0;
+  setDiagnosticSink([&](const Diagnostic&) { ++seen; });
+  setDiagnosticProgramName("tool");
   ::testing::internal::CaptureStderr();
-  reportDiagnostic("test.cause", "something failed");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "some-tool: something failed\n");
+  reportDiagnostic("test.cause", "first");
+  setDiagnosticSink({});
+  reportDiagnostic("test.cause", "second");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tool: second\n");
+  EXPECT_EQ(seen, 1);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ Ds2480bBusMaster::~Ds2480bBusMaster() {
     writeBytes(kResyncBytes);
     return;
   }
-  if (pulseOn_) endStrongPullUp();
+  if (pulseOn_) terminatePulse();
   if (mode_ != Mode::Command) {
     CommandBatch batch(mode_);
     batch.switchToCommandMode();
@@ -302,10 +302,14 @@ Outcome Ds2480bBusMaster::strongPullUpNow() {
 
 Outcome Ds2480bBusMaster::endStrongPullUp() {
   if (!pulseOn_) return vanished_ ? Outcome::AdapterFailure : Outcome::Ok;
-  if (!writeBytes(std::span(&kTerminatePulse, 1))) return Outcome::AdapterFailure;
+  return terminatePulse() ? Outcome::Ok : Outcome::AdapterFailure;
+}
+
+bool Ds2480bBusMaster::terminatePulse() {
+  if (!writeBytes(std::span(&kTerminatePulse, 1))) return false;
   pulseOn_ = false;
   ++owedPulseAnswers_;
-  return Outcome::Ok;
+  return true;
 }
 
 tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings, SerialOpener open) {

@@ -30,7 +30,7 @@ struct Ds2480bSettings {
   int detectionTries = 3;
 };
 
-class Ds2480bBusMaster : public tmex::BusMaster {
+class Ds2480bBusMaster final : public tmex::BusMaster {
  public:
   Ds2480bBusMaster(std::unique_ptr<SerialPort> port, const Ds2480bSettings& settings);
   // Ends a strong pull-up that is still on and leaves the adapter in command mode.
@@ -58,6 +58,9 @@ class Ds2480bBusMaster : public tmex::BusMaster {
   // and returns its own; false on any failure, after which the next batch resyncs first.
   bool exchange(const CommandBatch& batch, std::vector<std::uint8_t>& answers);
   bool writeBytes(std::span<const std::uint8_t> bytes);
+  // Ends the running pulse; its answer is read with the next batch's. Not virtual, so that the
+  // destructor can use it.
+  bool terminatePulse();
   void fail(IoStatus status);
   // Back to command mode with no pulse running, whatever state the adapter was left in.
   bool resync();

@@ -1,3 +1,0 @@
-#pragma once
-// Kept for the tests of the windows until they include the testing library's header directly.
-#include "platform/tmex/testing/library_reset.h"
