@@ -4,7 +4,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/memo.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "window_fixture.h"
 
 namespace {

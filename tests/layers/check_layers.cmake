@@ -6,8 +6,9 @@
 set(allowed_conversions "platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_onewire "conversions;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_readings "conversions;platform/gui;platform/clock")
+# The program entry names the library's messages.
 set(allowed_app
-    "readings;onewire;conversions;platform/gui;platform/inifile;platform/clock;platform/msgbox;platform/strtoint")
+    "readings;onewire;conversions;platform/gui;platform/inifile;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_platform/gui "platform/clock;platform/msgbox")
 set(allowed_platform/gui/headless "platform/gui;platform/clock;platform/msgbox")
 set(allowed_platform/gui/qt "platform/gui;platform/clock;platform/msgbox")
