@@ -36,9 +36,11 @@ std::unique_ptr<Control> makeControl(Form& form, const LayoutRow& row) {
   return nullptr;
 }
 
+// Not called bind: with std arguments, lookup would find std::bind, a better match that binds
+// nothing.
 template <class Handler>
-void bind(const std::map<std::string, Handler>& table, const char* name, const std::string& what,
-          Handler& target, std::vector<std::string>& faults) {
+void bindHandler(const std::map<std::string, Handler>& table, const char* name,
+                 const std::string& what, Handler& target, std::vector<std::string>& faults) {
   if (name == nullptr || *name == '\0') return;
   const auto it = table.find(name);
   if (it == table.end()) {
@@ -66,9 +68,9 @@ Form::~Form() {
 std::vector<std::string> Form::build(const HandlerTable& handlers) {
   std::vector<std::string> faults;
   const std::string formName = layout_.name;
-  bind(handlers.events, layout_.onCreate, formName + ".OnCreate", onCreate_, faults);
-  bind(handlers.events, layout_.onActivate, formName + ".OnActivate", onActivate_, faults);
-  bind(handlers.close, layout_.onClose, formName + ".OnClose", onClose_, faults);
+  bindHandler(handlers.events, layout_.onCreate, formName + ".OnCreate", onCreate_, faults);
+  bindHandler(handlers.events, layout_.onActivate, formName + ".OnActivate", onActivate_, faults);
+  bindHandler(handlers.close, layout_.onClose, formName + ".OnClose", onClose_, faults);
   for (const LayoutRow& row : layout_.rows) {
     if (findControl(row.name) != nullptr) {
       faults.push_back(formName + ": two controls named \"" + row.name + "\"");
@@ -76,7 +78,7 @@ std::vector<std::string> Form::build(const HandlerTable& handlers) {
     }
     auto made = makeControl(*this, row);
     EventHandler handler;
-    bind(handlers.events, row.handler, formName + "." + row.name, handler, faults);
+    bindHandler(handlers.events, row.handler, formName + "." + row.name, handler, faults);
     if (handler) made->setHandler(std::move(handler));
     controls_.push_back(std::move(made));
   }
