@@ -36,6 +36,8 @@ std::unique_ptr<Control> makeControl(Form& form, const LayoutRow& row) {
   return nullptr;
 }
 
+// Not called bind: with std arguments, lookup would find std::bind, a better match that binds
+// nothing.
 template <class Handler>
 void bindHandler(const std::map<std::string, Handler>& table, const char* name,
                  const std::string& what, Handler& target, std::vector<std::string>& faults) {
