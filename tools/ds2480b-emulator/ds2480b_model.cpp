@@ -48,8 +48,16 @@ void Ds2480bModel::powerUp() {
   dataMode_ = false;
   escapePending_ = false;
   accelerator_ = false;
+  speed_ = 0;
   const std::uint8_t defaults[8] = {0, 0, 4, 4, 0, 0, 0, 0};
   for (unsigned i = 0; i < 8; ++i) parameters_[i] = defaults[i];
+}
+
+void Ds2480bModel::leaveInDataModeWithAccelerator() {
+  calibrated_ = true;
+  dataMode_ = true;
+  escapePending_ = false;
+  accelerator_ = true;
 }
 
 void Ds2480bModel::send(std::vector<std::uint8_t>& answers, std::uint8_t byte) {
@@ -106,6 +114,7 @@ std::optional<std::int64_t> Ds2480bModel::pulseDeadline() const {
 
 void Ds2480bModel::noteSpeed(std::uint8_t command) {
   const unsigned speed = (command >> 2) & 3u;
+  speed_ = speed;
   if (speed == 1) ++counters_.flexibleCommands;
   if (speed == 2) ++counters_.overdriveCommands;
 }

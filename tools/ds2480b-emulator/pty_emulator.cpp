@@ -29,7 +29,9 @@ bool makeRaw(int fd) {
 }  // namespace
 
 PtyEmulator::PtyEmulator(EmulatedBus& bus, const PtyEmulatorOptions& options)
-    : bus_(bus), options_(options), model_(bus) {}
+    : bus_(bus), options_(options), model_(bus) {
+  if (options.start == StartState::DataModeWithAccelerator) model_.leaveInDataModeWithAccelerator();
+}
 
 std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus, const PtyEmulatorOptions& options,
                                                 std::string* error) {

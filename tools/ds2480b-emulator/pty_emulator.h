@@ -18,7 +18,12 @@
 
 namespace qtm614::emulator {
 
+// How the host finds the adapter: fresh from power-up, or as another program left it (calibrated,
+// in data mode, with the search accelerator on).
+enum class StartState : std::uint8_t { PowerUp, DataModeWithAccelerator };
+
 struct PtyEmulatorOptions {
+  StartState start = StartState::PowerUp;
   // Pace the line: every byte in either direction takes byteTime, as 10 bits at 9600 baud do.
   bool paced = false;
   std::chrono::microseconds byteTime{1042};

@@ -1,5 +1,8 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_protocol.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace qtm614::ds2480b {
 namespace {
 
@@ -76,14 +79,43 @@ std::optional<bool> decodeSingleBitAnswer(std::uint8_t command, std::uint8_t ans
 
 bool isPulseEndAnswer(std::uint8_t answer) { return (answer & 0xE0u) == 0xE0u; }
 
-std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+std::array<std::uint8_t, kConfigurationLength> configurationCommands() {
   return {configWriteCommand(Parameter::PullDownSlewRate, 3),
           configWriteCommand(Parameter::Write1LowTime, 2),
           configWriteCommand(Parameter::SampleOffset, 5),
-          configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration),
-          configReadCommand(Parameter::BaudRate),
-          singleBitCommand(true, speed, false)};
+          configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration)};
 }
+
+std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+  std::array<std::uint8_t, kDetectionLength> commands{};
+  const auto configuration = configurationCommands();
+  std::copy(configuration.begin(), configuration.end(), commands.begin());
+  commands[kConfigurationLength] = configReadCommand(Parameter::BaudRate);
+  commands[kConfigurationLength + 1] = singleBitCommand(true, speed, false);
+  return commands;
+}
+
+std::array<std::uint8_t, kResyncLength> resyncCommands() {
+  std::array<std::uint8_t, kResyncLength> commands{};
+  commands[0] = searchAcceleratorCommand(false, Speed::Standard);
+  const auto configuration = configurationCommands();
+  std::copy(configuration.begin(), configuration.end(), commands.begin() + 1);
+  commands[kConfigurationLength + 1] = configWriteCommand(Parameter::BaudRate, kBaud9600);
+  commands[kConfigurationLength + 2] = configReadCommand(Parameter::BaudRate);
+  return commands;
+}
+
+std::array<std::uint8_t, kResyncAnswerCount> resyncAnswers() {
+  std::array<std::uint8_t, kResyncAnswerCount> answers{};
+  const auto commands = resyncCommands();
+  for (std::size_t i = 0; i + 1 < kResyncAnswerCount; ++i) {
+    answers[i] = configWriteAnswer(commands[i + 1]);
+  }
+  answers[kResyncAnswerCount - 1] = static_cast<std::uint8_t>(kBaud9600 << 1);
+  return answers;
+}
+
+bool echoPossible(std::uint8_t sent, std::uint8_t seen) { return (seen & ~sent & 0xFFu) == 0; }
 
 bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
                        std::span<const std::uint8_t, kDetectionLength> answers) {
@@ -124,6 +156,17 @@ SearchAnswer decodeSearchAnswer(std::span<const std::uint8_t, 16> answer) {
 
 bool searchPassFailed(const SearchAnswer& answer) {
   return ((answer.path >> 63) & 1u) != 0 && ((answer.discrepancies >> 63) & 1u) != 0;
+}
+
+bool searchAnswerPossible(std::uint64_t directions, const SearchAnswer& answer) {
+  const std::uint64_t strayed = answer.discrepancies & (answer.path ^ directions);
+  if (strayed == 0) return true;
+  // The lowest bit where the path left the directions at a discrepancy must be one nobody
+  // answered: the adapter wrote 1 where 0 was asked, and from there on every bit reads 1, 1.
+  const unsigned first = static_cast<unsigned>(std::countr_zero(strayed));
+  const std::uint64_t from = ~std::uint64_t{0} << first;
+  const std::uint64_t nobody = answer.discrepancies & answer.path;
+  return (directions >> first & 1u) == 0 && (nobody & from) == from;
 }
 
 std::uint64_t nextSearchDirections(std::uint64_t previousRom, int lastDiscrepancy) {
