@@ -23,10 +23,10 @@
 #include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
-#include "tests/tools/ds2480b/test_buses.h"
 #include "tools/qtm614-scan/scan.h"
 
 namespace qtm614::scan {
@@ -66,8 +66,9 @@ ScanResult scanNetwork(std::int16_t network, Path path) {
     if (path == Path::AdapterLeftInDataMode) {
       options.start = emulator::StartState::DataModeWithAccelerator;
     }
-    emulator::EmulatedBus& line =
-        path == Path::AdapterReadingStuckHigh ? static_cast<emulator::EmulatedBus&>(stuckHigh) : bus;
+    emulator::EmulatedBus& line = path == Path::AdapterReadingStuckHigh
+                                      ? static_cast<emulator::EmulatedBus&>(stuckHigh)
+                                      : bus;
     std::string error;
     auto adapter = emulator::PtyEmulator::start(line, options, &error);
     EXPECT_NE(adapter, nullptr) << error;

@@ -66,7 +66,7 @@ Ds2480bBusMaster::~Ds2480bBusMaster() {
     writeBytes(kResyncBytes);
     return;
   }
-  if (pulseOn_) endStrongPullUp();
+  if (pulseOn_) terminatePulse();
   if (mode_ != Mode::Command) {
     CommandBatch batch(mode_);
     batch.switchToCommandMode();
@@ -101,12 +101,33 @@ bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
 
 bool Ds2480bBusMaster::resync() {
   port_->flush();
+  // The host's side first: whatever changed the line's speed, the adapter is spoken to at 9600.
+  if (const IoStatus status = port_->setLineRate(kLineRate); status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
   if (!writeBytes(kResyncBytes)) return false;
   if (const IoStatus status = port_->discardFor(kAfterResync); status != IoStatus::Ok) {
     fail(status);
     return false;
   }
   port_->flush();
+  // Command mode with no pulse now; the rest of the state is written again and must be
+  // confirmed byte for byte.
+  const auto commands = knownStateCommands();
+  if (!writeBytes(commands)) return false;
+  std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
+  ++statWaits;
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  statBytesRead += answers.size();
+  if (answers != knownStateAnswers()) {
+    fail(IoStatus::Failed);
+    return false;
+  }
   mode_ = Mode::Command;
   pulseOn_ = false;
   owedPulseAnswers_ = 0;
@@ -117,7 +138,7 @@ bool Ds2480bBusMaster::resync() {
 std::optional<CommandBatch> Ds2480bBusMaster::beginBatch() {
   if (vanished_) return std::nullopt;
   if (needsResync_ && !resync()) return std::nullopt;
-  if (pulseOn_ && endStrongPullUp() != Outcome::Ok) return std::nullopt;
+  if (pulseOn_ && terminatePulse() != Outcome::Ok) return std::nullopt;
   return CommandBatch(mode_);
 }
 
@@ -168,9 +189,9 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   port_->flush();
   const auto commands = detectionCommands(settings_.speed);
   if (!writeBytes(commands)) return false;
-  std::array<std::uint8_t, kDetectionLength> answers{};
+  std::array<std::uint8_t, kDetectionAnswerCount> answers{};
   ++statWaits;
-  const IoStatus status = port_->read(answers, deadlineFor(2 * kDetectionLength));
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
@@ -178,7 +199,7 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   statBytesRead += answers.size();
   // The timing byte's answer may come after the settling time was over, for instance through a
   // USB-serial converter's latency timer or on a busy host; it then stands before the others.
-  if (!detectionAnswered(commands, answers) && decodeResetAnswer(answers[0])) {
+  if (!detectionAnswered(settings_.speed, answers) && decodeResetAnswer(answers[0])) {
     std::copy(answers.begin() + 1, answers.end(), answers.begin());
     if (const IoStatus late = port_->read(std::span(&answers.back(), 1), deadlineFor(1));
         late != IoStatus::Ok) {
@@ -187,7 +208,7 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
     }
     ++statBytesRead;
   }
-  if (!detectionAnswered(commands, answers)) {
+  if (!detectionAnswered(settings_.speed, answers)) {
     // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
     fail(IoStatus::Failed);
     resync();
@@ -208,8 +229,8 @@ Outcome Ds2480bBusMaster::detect() {
 }
 
 ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
-                                         const std::array<std::uint8_t, 16>* searchDirections,
-                                         std::array<std::uint8_t, 16>* searchAnswer) {
+                                         std::optional<std::uint64_t> searchDirections,
+                                         SearchAnswer* searchAnswer) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::optional<CommandBatch> batch = beginBatch();
     if (!batch) return ResetResult::AdapterFailure;
@@ -217,9 +238,11 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
     const std::size_t bytesAt = batch->answerCount();
     for (const std::uint8_t byte : bytes) batch->dataByte(byte);
     const std::size_t searchAt = batch->answerCount();
-    if (searchDirections != nullptr) {
+    if (searchDirections) {
       batch->command(searchAcceleratorCommand(true, settings_.speed), 0);
-      for (const std::uint8_t byte : *searchDirections) batch->dataByte(byte);
+      for (const std::uint8_t byte : encodeSearchDirections(*searchDirections)) {
+        batch->dataByte(byte);
+      }
       batch->command(searchAcceleratorCommand(false, settings_.speed), 0);
     }
     std::vector<std::uint8_t> answers;
@@ -229,21 +252,34 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
       fail(IoStatus::Failed);
       continue;
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = answers[bytesAt + i];
-    if (searchAnswer != nullptr) {
-      for (std::size_t i = 0; i < searchAnswer->size(); ++i) {
-        (*searchAnswer)[i] = answers[searchAt + i];
+    // The bytes are the driver's own (ROM commands, ROM IDs): the bus can only have pulled some
+    // of their 1 bits low. Anything else did not come from the bus, and neither did a search
+    // answer that contradicts its directions.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!echoPossible(bytes[i], answers[bytesAt + i])) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
       }
+      bytes[i] = answers[bytesAt + i];
+    }
+    if (searchDirections) {
+      const SearchAnswer decoded =
+          decodeSearchAnswer(std::span<const std::uint8_t, 16>(answers.data() + searchAt, 16));
+      if (!searchAnswerPossible(*searchDirections, decoded)) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
+      }
+      *searchAnswer = decoded;
     }
     return toResetResult(decoded->bus);
   }
   return ResetResult::AdapterFailure;
 }
 
-ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, nullptr, nullptr); }
+ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, std::nullopt, nullptr); }
 
 ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcome& bytesOutcome) {
-  const ResetResult result = resetBatch(bytes, nullptr, nullptr);
+  const ResetResult result = resetBatch(bytes, std::nullopt, nullptr);
   bytesOutcome = result == ResetResult::AdapterFailure ? Outcome::AdapterFailure : Outcome::Ok;
   return result;
 }
@@ -251,16 +287,14 @@ ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcom
 std::optional<tmex::SearchPassAnswer> Ds2480bBusMaster::searchPass(std::uint8_t romCommand,
                                                                    std::uint64_t directions) {
   std::uint8_t command[1] = {romCommand};
-  const std::array<std::uint8_t, 16> encoded = encodeSearchDirections(directions);
-  std::array<std::uint8_t, 16> answer{};
+  SearchAnswer answer;
   tmex::SearchPassAnswer pass;
-  pass.reset = resetBatch(command, &encoded, &answer);
+  pass.reset = resetBatch(command, directions, &answer);
   if (pass.reset == ResetResult::AdapterFailure) {
     pass.outcome = Outcome::AdapterFailure;
   } else if (pass.reset == ResetResult::Presence || pass.reset == ResetResult::AlarmPresence) {
-    const SearchAnswer decoded = decodeSearchAnswer(answer);
-    pass.conflicts = decoded.discrepancies;
-    pass.path = decoded.path;
+    pass.conflicts = answer.discrepancies;
+    pass.path = answer.path;
   }
   return pass;
 }
@@ -322,7 +356,9 @@ Outcome Ds2480bBusMaster::strongPullUpNow() {
   return Outcome::Ok;
 }
 
-Outcome Ds2480bBusMaster::endStrongPullUp() {
+Outcome Ds2480bBusMaster::endStrongPullUp() { return terminatePulse(); }
+
+Outcome Ds2480bBusMaster::terminatePulse() {
   if (!pulseOn_) return vanished_ ? Outcome::AdapterFailure : Outcome::Ok;
   if (!writeBytes(std::span(&kTerminatePulse, 1))) return Outcome::AdapterFailure;
   pulseOn_ = false;

@@ -86,17 +86,8 @@ std::array<std::uint8_t, kConfigurationLength> configurationCommands() {
           configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration)};
 }
 
-std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
-  std::array<std::uint8_t, kDetectionLength> commands{};
-  const auto configuration = configurationCommands();
-  std::copy(configuration.begin(), configuration.end(), commands.begin());
-  commands[kConfigurationLength] = configReadCommand(Parameter::BaudRate);
-  commands[kConfigurationLength + 1] = singleBitCommand(true, speed, false);
-  return commands;
-}
-
-std::array<std::uint8_t, kResyncLength> resyncCommands() {
-  std::array<std::uint8_t, kResyncLength> commands{};
+std::array<std::uint8_t, kKnownStateLength> knownStateCommands() {
+  std::array<std::uint8_t, kKnownStateLength> commands{};
   commands[0] = searchAcceleratorCommand(false, Speed::Standard);
   const auto configuration = configurationCommands();
   std::copy(configuration.begin(), configuration.end(), commands.begin() + 1);
@@ -105,33 +96,32 @@ std::array<std::uint8_t, kResyncLength> resyncCommands() {
   return commands;
 }
 
-std::array<std::uint8_t, kResyncAnswerCount> resyncAnswers() {
-  std::array<std::uint8_t, kResyncAnswerCount> answers{};
-  const auto commands = resyncCommands();
-  for (std::size_t i = 0; i + 1 < kResyncAnswerCount; ++i) {
+std::array<std::uint8_t, kKnownStateAnswerCount> knownStateAnswers() {
+  std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
+  const auto commands = knownStateCommands();
+  // The accelerator command is not answered; each write is, and the read answers the value.
+  for (std::size_t i = 0; i + 1 < kKnownStateAnswerCount; ++i) {
     answers[i] = configWriteAnswer(commands[i + 1]);
   }
-  answers[kResyncAnswerCount - 1] = static_cast<std::uint8_t>(kBaud9600 << 1);
+  answers[kKnownStateAnswerCount - 1] = static_cast<std::uint8_t>(kBaud9600 << 1);
   return answers;
 }
 
-bool echoPossible(std::uint8_t sent, std::uint8_t seen) { return (seen & ~sent & 0xFFu) == 0; }
-
-bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
-                       std::span<const std::uint8_t, kDetectionLength> answers) {
-  for (std::size_t i = 0; i < kDetectionLength; ++i) {
-    const std::uint8_t command = commands[i];
-    const std::uint8_t answer = answers[i];
-    if ((command & 0x80u) != 0) {
-      if (!decodeSingleBitAnswer(command, answer)) return false;
-    } else if ((command & 0x70u) == 0) {
-      if (decodeConfigReadAnswer(answer) != std::uint8_t{0}) return false;
-    } else if (answer != configWriteAnswer(command)) {
-      return false;
-    }
-  }
-  return true;
+std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+  std::array<std::uint8_t, kDetectionLength> commands{};
+  const auto known = knownStateCommands();
+  std::copy(known.begin(), known.end(), commands.begin());
+  commands[kKnownStateLength] = singleBitCommand(true, speed, false);
+  return commands;
 }
+
+bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers) {
+  const auto expected = knownStateAnswers();
+  if (!std::equal(expected.begin(), expected.end(), answers.begin())) return false;
+  return decodeSingleBitAnswer(singleBitCommand(true, speed, false), answers.back()).has_value();
+}
+
+bool echoPossible(std::uint8_t sent, std::uint8_t seen) { return (seen & ~sent & 0xFFu) == 0; }
 
 std::array<std::uint8_t, 16> encodeSearchDirections(std::uint64_t directions) {
   std::array<std::uint8_t, 16> bytes{};

@@ -74,24 +74,24 @@ bool isPulseEndAnswer(std::uint8_t answer);
 inline constexpr std::size_t kConfigurationLength = 4;
 std::array<std::uint8_t, kConfigurationLength> configurationCommands();
 
-// Detection after the timing byte: the configuration, a read of the baud rate (9600 answers 0) and
-// one single-bit slot. Sent in one write; answered byte for byte.
-inline constexpr std::size_t kDetectionLength = kConfigurationLength + 2;
+// The state this driver keeps the adapter in, sent in one write once it is in command mode with
+// no pulse running (after detection's timing byte, and after every resync): the search
+// accelerator off at standard speed, the configuration, 9600 baud written and read back. No bus
+// activity. Every byte but the first is answered, each with exactly one right answer, so nothing
+// another program left behind (a parameter, the accelerator, a baud rate) survives unnoticed.
+inline constexpr std::size_t kKnownStateLength = kConfigurationLength + 3;
+inline constexpr std::size_t kKnownStateAnswerCount = kKnownStateLength - 1;
+std::array<std::uint8_t, kKnownStateLength> knownStateCommands();
+std::array<std::uint8_t, kKnownStateAnswerCount> knownStateAnswers();
 
+// Detection after the timing byte: the known state and one single-bit slot at the driver's speed.
+// Sent in one write.
+inline constexpr std::size_t kDetectionLength = kKnownStateLength + 1;
+inline constexpr std::size_t kDetectionAnswerCount = kKnownStateAnswerCount + 1;
 std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed);
 // True when every answer is the one a DS2480B at 9600 baud gives; the slot may read either value
 // (a shorted bus reads 0 and is reported by the reset that follows).
-bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
-                       std::span<const std::uint8_t, kDetectionLength> answers);
-
-// What a resync sends once the adapter is back in command mode with no pulse running: the search
-// accelerator off at standard speed, the configuration written again, the baud rate set to 9600
-// and read back. No bus activity; every byte but the first is answered, and only one answer each
-// is right (resyncAnswers).
-inline constexpr std::size_t kResyncLength = kConfigurationLength + 3;
-inline constexpr std::size_t kResyncAnswerCount = kResyncLength - 1;
-std::array<std::uint8_t, kResyncLength> resyncCommands();
-std::array<std::uint8_t, kResyncAnswerCount> resyncAnswers();
+bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers);
 
 // A bus only ever pulls bits low: the byte seen while a byte is written may lack some of its 1
 // bits (a short, a chip driving the line) but never has a 1 where a 0 was written. An echo that

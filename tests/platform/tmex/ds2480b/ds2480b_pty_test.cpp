@@ -85,9 +85,9 @@ TEST(Ds2480bOverPty, DetectionAndSetup) {
   EXPECT_EQ(TMSetup(session), tmex::kSetupReady);
   const auto chip = rig.emulator().chipCounters();
   EXPECT_EQ(chip.timingResets, 1u);
-  // Four writes and the baud read per try (a slow machine may need a second try).
-  EXPECT_GE(chip.configWrites, 4u);
-  EXPECT_EQ(chip.configWrites, 4 * chip.configReads);
+  // Five writes and the baud read per try (a slow machine may need a second try).
+  EXPECT_GE(chip.configWrites, 5u);
+  EXPECT_EQ(chip.configWrites, 5 * chip.configReads);
   EXPECT_GE(chip.busResets, 1u) << "set-up resets the bus";
   EXPECT_EQ(TMEndSession(session), 1);
 }
