@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "  --network N         chips of simulated network N (1-9; default 1)\n"
     "  --link PATH         make PATH a symbolic link to the terminal (for example a device name\n"
     "                      that a port number maps to); removed on exit\n"
-    "  --paced             deliver answers as a 9600 baud line would (about 1.04 ms a byte)\n"
+    "  --paced             pace the line at the adapter's baud rate (1.04 ms a byte at 9600)\n"
     "  --silent-after N    stop answering after N bytes, like an adapter that died\n"
     "  --start STATE       power-up (default): as after a break or power cycle;\n"
     "                      data-accelerator: as another program may leave it, calibrated, in\n"

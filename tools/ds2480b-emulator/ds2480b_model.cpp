@@ -1,5 +1,7 @@
 #include "tools/ds2480b-emulator/ds2480b_model.h"
 
+#include "tools/ds2480b-emulator/line_rate.h"
+
 namespace qtm614::emulator {
 namespace {
 
@@ -13,6 +15,7 @@ constexpr std::uint8_t kResetAnswerBase = 0xCC;
 constexpr std::uint8_t kPullUpAfterBitAnswer = 0xEC;
 
 constexpr unsigned kProgramPulseDuration = 2;
+constexpr unsigned kBaudRate = 7;
 constexpr unsigned kStrongPullUpDuration = 3;
 constexpr unsigned kInfinite = 7;
 
@@ -52,6 +55,8 @@ void Ds2480bModel::powerUp() {
   const std::uint8_t defaults[8] = {0, 0, 4, 4, 0, 0, 0, 0};
   for (unsigned i = 0; i < 8; ++i) parameters_[i] = defaults[i];
 }
+
+unsigned Ds2480bModel::baudRate() const { return baudRateOfCode(parameters_[kBaudRate]); }
 
 void Ds2480bModel::leaveInDataModeWithAccelerator() {
   calibrated_ = true;

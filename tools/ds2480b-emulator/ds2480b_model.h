@@ -68,6 +68,8 @@ class Ds2480bModel {
   // Speed bits of the last bus command: 0 standard, 1 flexible, 2 overdrive.
   unsigned speed() const { return speed_; }
   std::uint8_t parameter(unsigned code) const { return parameters_[code & 7u]; }
+  // The UART's bit rate now; a baud change's own answer already goes out at the new rate.
+  unsigned baudRate() const;
   const Ds2480bCounters& counters() const { return counters_; }
 
  private:
