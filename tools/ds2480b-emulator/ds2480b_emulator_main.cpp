@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   const auto chip = emulator->chipCounters();
   const auto line = emulator->lineCounters();
   emulator.reset();
-  std::cerr << "ds2480b-emulator: " << line.bytesIn << " bytes in, " << line.bytesOut << " out; "
+  std::cerr << "ds2480b-emulator: " << line.bytesIn << " bytes in, " << line.bytesOut << " out ("
+            << line.garbledIn + line.garbledOut << " garbled by differing rates); "
             << chip.busResets << " resets, " << chip.dataBytes << " data bytes, " << chip.singleBits
             << " single bits, " << chip.searchBytes << " search bytes, " << chip.strongPullUps
             << " strong pull-ups, " << chip.programPulses << " program pulses\n";

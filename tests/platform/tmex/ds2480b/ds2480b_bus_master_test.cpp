@@ -174,6 +174,7 @@ TEST(Ds2480bBusMaster, ResyncLeavesTheKnownState) {
     // The byte went to the bus, not to the search accelerator.
     EXPECT_EQ(rig.line.model.counters().dataBytes, before.dataBytes + 1);
     EXPECT_EQ(rig.line.model.counters().searchBytes, before.searchBytes);
+    EXPECT_EQ(rig.line.model.speed(), 0u) << "standard speed";
     rig.master->reset();
     expectKnownState(rig.line.model);
   }
@@ -190,6 +191,7 @@ TEST(Ds2480bBusMaster, DetectionLeavesTheKnownState) {
     for (std::uint8_t b : left.bytes) rig.line.model.receive(b, 0, ignored);
     EXPECT_EQ(rig.master->detect(), Outcome::Ok);
     expectKnownState(rig.line.model);
+    EXPECT_EQ(rig.line.model.speed(), 0u) << "standard speed";
   }
 }
 

@@ -257,6 +257,25 @@ TEST(Ds2480bOverPty, AdapterLeftInDataModeIsRecovered) {
   EXPECT_EQ(TMAccess(session, stateBuffer), 1);
 }
 
+TEST(Ds2480bOverPty, AdapterLeftInDataModeWithTheAcceleratorOnIsRecovered) {
+  PtyRig rig(2);
+  rig.stopEmulator();
+  emulator::PtyEmulatorOptions options;
+  options.start = emulator::StartState::DataModeWithAccelerator;
+  rig.startEmulator(options);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  // Strong access is a search pass: with the accelerator left on, its Search ROM byte would be
+  // taken for search data and no chip would ever be found.
+  for (const RomId rom :
+       {simulated::kNetwork2ChipA, simulated::kNetwork2ChipB, simulated::kNetwork2ChipC}) {
+    ASSERT_EQ(loadRom(session, rom), 1);
+    EXPECT_EQ(TMStrongAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
+    EXPECT_EQ(TMAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
+  }
+  EXPECT_EQ(TMEndSession(session), 1);
+}
+
 TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   PtyRig rig(1);
   const std::int32_t session = rig.openSession();
