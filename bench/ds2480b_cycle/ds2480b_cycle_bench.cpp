@@ -13,14 +13,15 @@
 #include <string>
 
 #include "bench/ds2480b_cycle/line_floor.h"
-#include "onewire/ibtmexpw.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/crc8.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "platform/tmex/testing/line_statistics.h"
+#include "platform/tmex/tmex_api.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -79,7 +80,10 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  // The built-in driver of port type 5 with its default settings.
+  // The driver of port type 5 with its default settings, its serial line counted.
+  tmex::registerBusMasterType(
+      tmex::kDs2480bPortType,
+      ds2480b::ds2480bFactory(ds2480b::Ds2480bSettings{}, ds2480b::countingSerialOpener()));
   tmex::bindPortPath(tmex::kDs2480bPortType, 1, options.linkPath);
   const std::int32_t session = TMExtendedStartSession(1, tmex::kDs2480bPortType, nullptr);
   if (session <= 0 || TMSetup(session) != tmex::kSetupReady) {
@@ -111,6 +115,7 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   }
   TMEndSession(session);
   tmex::resetLibraryForTests();
+  tmex::unregisterPortType(tmex::kDs2480bPortType);
   adapter.reset();
   ::rmdir(folder.c_str());
   if (cycles == 0) return;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "onewire/ibtmexpw.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "window_fixture.h"
 
 namespace {

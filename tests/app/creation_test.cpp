@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/gui/memo.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "window_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "conversions/ttureconversions.h"
 #include "platform/gui/memo.h"
 #include "platform/tmex/entry_point.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "readings/tture_reading_line.h"
 #include "window_fixture.h"
 

@@ -1,6 +1,7 @@
 // Settings files that cannot be written or read: the user is told, and never locked in.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QLineEdit>
 #include <csignal>
@@ -109,6 +110,38 @@ TEST_F(SettingsFailureTest, AFailedSaveLeavesTheOldFileAsItWas) {
       << saveFailedQuestions[0];
   EXPECT_EQ(readSettings(), old);
   EXPECT_TRUE(messages.empty());
+}
+
+// A settings file without its owner's write permission pins the settings, even for root.
+TEST_F(SettingsFailureTest, AReadOnlyFileIsNotReplacedAndTheUserIsAsked) {
+  const std::string old = "[Port]\r\nNumber=3\r\n";
+  writeSettings(old);
+  ASSERT_EQ(::chmod(settingsPath().c_str(), 0444), 0);
+  makeWindows();
+  w().ePortNum->setText("4");
+  EXPECT_TRUE(closeMainWindow());
+  ASSERT_EQ(saveFailedQuestions.size(), 1u);
+  EXPECT_NE(saveFailedQuestions[0].find(settingsPath() + ": File is read-only"), std::string::npos)
+      << saveFailedQuestions[0];
+  EXPECT_TRUE(messages.empty()) << "the close sequence stopped at the save";
+  EXPECT_EQ(readSettings(), old);
+  struct stat st {};
+  ASSERT_EQ(::stat(settingsPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A UTF-16 file with half of a surrogate pair holds no text, so it is never overwritten.
+TEST_F(SettingsFailureTest, AUtf16FileThatDoesNotDecodeIsTreatedAsUnreadable) {
+  const std::string bytes("\xFF\xFE[\0P\0]\0\x3D\xD8\r\0\n\0", 14);
+  writeSettings(bytes);
+  makeWindows();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(settingsPath()), std::string::npos) << messages[0];
+  EXPECT_EQ(w().ePortNum->text(), "99");
+  EXPECT_TRUE(closeMainWindow());
+  EXPECT_TRUE(saveFailedQuestions.empty()) << "the user was told once already";
+  EXPECT_EQ(messages, (std::vector<std::string>{messages[0], kClosingBox}));
+  EXPECT_EQ(readSettings(), bytes);
 }
 
 }  // namespace

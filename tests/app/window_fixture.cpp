@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/gui/executable_folder.h"
-#include "platform/tmex/library_reset.h"
+#include "platform/tmex/testing/library_reset.h"
 
 void WindowFixture::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-test-XXXXXX").string();

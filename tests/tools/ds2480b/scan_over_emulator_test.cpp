@@ -20,9 +20,9 @@
 
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/testing/library_reset.h"
 #include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"

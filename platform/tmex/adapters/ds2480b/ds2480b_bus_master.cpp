@@ -1,19 +1,15 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 
 #include <algorithm>
-#include <atomic>
-#include <iostream>
+#include <string>
+
+#include "platform/tmex/diagnostics.h"
 
 namespace qtm614::ds2480b {
 namespace {
 
 using tmex::Outcome;
 using tmex::ResetResult;
-
-std::atomic<std::uint64_t> statWrites{0};
-std::atomic<std::uint64_t> statBytesWritten{0};
-std::atomic<std::uint64_t> statWaits{0};
-std::atomic<std::uint64_t> statBytesRead{0};
 
 // Twice the time a byte takes at 9600 baud, for every byte that must cross the line.
 constexpr std::chrono::microseconds kAllowancePerByte{2084};
@@ -43,17 +39,6 @@ ResetResult toResetResult(BusState state) {
 }
 
 }  // namespace
-
-LineStatistics lineStatistics() {
-  return {statWrites.load(), statBytesWritten.load(), statWaits.load(), statBytesRead.load()};
-}
-
-void resetLineStatistics() {
-  statWrites = 0;
-  statBytesWritten = 0;
-  statWaits = 0;
-  statBytesRead = 0;
-}
 
 Ds2480bBusMaster::Ds2480bBusMaster(std::unique_ptr<SerialPort> port,
                                    const Ds2480bSettings& settings)
@@ -89,8 +74,6 @@ void Ds2480bBusMaster::fail(IoStatus status) {
 
 bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return true;
-  ++statWrites;
-  statBytesWritten += bytes.size();
   const IoStatus status = port_->write(bytes, deadlineFor(bytes.size()));
   if (status != IoStatus::Ok) {
     fail(status);
@@ -117,13 +100,11 @@ bool Ds2480bBusMaster::resync() {
   const auto commands = knownStateCommands();
   if (!writeBytes(commands)) return false;
   std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
-  ++statWaits;
   const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
-  statBytesRead += answers.size();
   if (answers != knownStateAnswers()) {
     fail(IoStatus::Failed);
     return false;
@@ -138,7 +119,7 @@ bool Ds2480bBusMaster::resync() {
 std::optional<CommandBatch> Ds2480bBusMaster::beginBatch() {
   if (vanished_) return std::nullopt;
   if (needsResync_ && !resync()) return std::nullopt;
-  if (pulseOn_ && terminatePulse() != Outcome::Ok) return std::nullopt;
+  if (pulseOn_ && endStrongPullUp() != Outcome::Ok) return std::nullopt;
   return CommandBatch(mode_);
 }
 
@@ -150,13 +131,11 @@ bool Ds2480bBusMaster::exchange(const CommandBatch& batch, std::vector<std::uint
     return true;
   }
   std::vector<std::uint8_t> all(owedPulseAnswers_ + batch.answerCount());
-  ++statWaits;
   const IoStatus status = port_->read(all, deadlineFor(batch.bytes().size() + all.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
-  statBytesRead += all.size();
   for (std::size_t i = 0; i < owedPulseAnswers_; ++i) {
     if (!isPulseEndAnswer(all[i])) {
       fail(IoStatus::Failed);
@@ -190,13 +169,11 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   const auto commands = detectionCommands(settings_.speed);
   if (!writeBytes(commands)) return false;
   std::array<std::uint8_t, kDetectionAnswerCount> answers{};
-  ++statWaits;
   const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
-  statBytesRead += answers.size();
   // The timing byte's answer may come after the settling time was over, for instance through a
   // USB-serial converter's latency timer or on a busy host; it then stands before the others.
   if (!detectionAnswered(settings_.speed, answers) && decodeResetAnswer(answers[0])) {
@@ -206,7 +183,6 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
       fail(late);
       return false;
     }
-    ++statBytesRead;
   }
   if (!detectionAnswered(settings_.speed, answers)) {
     // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
@@ -356,26 +332,30 @@ Outcome Ds2480bBusMaster::strongPullUpNow() {
   return Outcome::Ok;
 }
 
-Outcome Ds2480bBusMaster::endStrongPullUp() { return terminatePulse(); }
-
-Outcome Ds2480bBusMaster::terminatePulse() {
+Outcome Ds2480bBusMaster::endStrongPullUp() {
   if (!pulseOn_) return vanished_ ? Outcome::AdapterFailure : Outcome::Ok;
-  if (!writeBytes(std::span(&kTerminatePulse, 1))) return Outcome::AdapterFailure;
-  pulseOn_ = false;
-  ++owedPulseAnswers_;
-  return Outcome::Ok;
+  return terminatePulse() ? Outcome::Ok : Outcome::AdapterFailure;
 }
 
-tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings) {
-  return [settings](const tmex::PortRequest& request) -> tmex::BusMasterOpening {
+bool Ds2480bBusMaster::terminatePulse() {
+  if (!writeBytes(std::span(&kTerminatePulse, 1))) return false;
+  pulseOn_ = false;
+  ++owedPulseAnswers_;
+  return true;
+}
+
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings, SerialOpener open) {
+  return [settings, open](const tmex::PortRequest& request) -> tmex::BusMasterOpening {
     if (request.devicePath.empty()) {
-      std::cerr << "qtm614: port number " << request.portNum
-                << " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)\n";
+      tmex::reportDiagnostic("ds2480b.no-device " + std::to_string(request.portNum),
+                             "port number " + std::to_string(request.portNum) +
+                                 " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)");
       return {nullptr, 0};
     }
-    SerialOpenResult opened = openPosixSerialPort(request.devicePath);
+    SerialOpenResult opened = open(request.devicePath);
     if (!opened.port) {
-      std::cerr << "qtm614: cannot open " << request.devicePath << ": " << opened.reason << '\n';
+      tmex::reportDiagnostic("ds2480b.open " + request.devicePath,
+                             "cannot open " + request.devicePath + ": " + opened.reason);
       return {nullptr, 0};
     }
     return {std::make_unique<Ds2480bBusMaster>(std::move(opened.port), settings), 0};

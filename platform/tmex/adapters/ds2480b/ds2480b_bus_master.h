@@ -30,18 +30,7 @@ struct Ds2480bSettings {
   int detectionTries = 3;
 };
 
-// What went over the line, summed over every DS2480B session of the process.
-struct LineStatistics {
-  std::uint64_t writes = 0;
-  std::uint64_t bytesWritten = 0;
-  std::uint64_t waits = 0;  // reads that waited for answers
-  std::uint64_t bytesRead = 0;
-};
-
-LineStatistics lineStatistics();
-void resetLineStatistics();
-
-class Ds2480bBusMaster : public tmex::BusMaster {
+class Ds2480bBusMaster final : public tmex::BusMaster {
  public:
   Ds2480bBusMaster(std::unique_ptr<SerialPort> port, const Ds2480bSettings& settings);
   // Ends a strong pull-up that is still on and leaves the adapter in command mode.
@@ -69,14 +58,14 @@ class Ds2480bBusMaster : public tmex::BusMaster {
   // and returns its own; false on any failure, after which the next batch resyncs first.
   bool exchange(const CommandBatch& batch, std::vector<std::uint8_t>& answers);
   bool writeBytes(std::span<const std::uint8_t> bytes);
+  // Ends the running pulse; its answer is read with the next batch's. Not virtual, so that the
+  // destructor can use it.
+  bool terminatePulse();
   void fail(IoStatus status);
   // Back to the known state (knownStateCommands) whatever state the adapter was left in: the
   // host's line at 9600 baud, the adapter in command mode with no pulse running, the accelerator
   // off and every parameter written again, all confirmed.
   bool resync();
-  // Ends a running pull-up with F1h without waiting; its answer is collected by the next read.
-  // Not virtual: the destructor uses it.
-  tmex::Outcome terminatePulse();
   bool tryDetection(int attempt);
   std::chrono::milliseconds deadlineFor(std::size_t bytesOnLine) const;
   // A reset, then `bytes` (each replaced by the byte seen on the bus), then optionally a search
@@ -97,9 +86,12 @@ class Ds2480bBusMaster : public tmex::BusMaster {
 };
 
 // Opens the adapter at request.devicePath with default settings. When the device cannot be
-// opened, the path and the system's reason go to standard error and the session start answers 0.
+// opened, the path and the system's reason go to the library's diagnostics and the session start
+// answers 0.
 tmex::BusMasterOpening openDs2480bBusMaster(const tmex::PortRequest& request);
-// The same with settings of one's own (tests choose short deadlines or flexible speed).
-tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings);
+// The same with settings of one's own (tests choose short deadlines or flexible speed), and the
+// function that opens the serial device (tests may wrap the port).
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings,
+                                      SerialOpener open = &openPosixSerialPort);
 
 }  // namespace qtm614::ds2480b

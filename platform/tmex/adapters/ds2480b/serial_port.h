@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,5 +50,7 @@ struct SerialOpenResult {
 // Opens a terminal device as 9600 baud 8N1, raw, no flow control, no hang-up on close, without
 // making it the controlling terminal; raises DTR and RTS, which power DS9097U-style adapters.
 SerialOpenResult openPosixSerialPort(const std::string& path);
+
+using SerialOpener = std::function<SerialOpenResult(const std::string& path)>;
 
 }  // namespace qtm614::ds2480b
