@@ -1,7 +1,7 @@
 // One full reading cycle through a DS2480B adapter, emulated on a pseudo-terminal and paced like a
 // 9600 baud line, without the conversion wait (it runs on a virtual clock). Reports the bytes sent
-// and received, the answers waited for, the wall time, and the floor: every byte on the line at
-// 1.04 ms.
+// and received, the answers waited for, the wall time, and the floor: the larger direction's bytes
+// at 1.04 ms each (the line is full duplex, so the two directions overlap).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,8 +9,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
+#include "bench/ds2480b_cycle/line_floor.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/crc8.h"
@@ -28,8 +30,15 @@ namespace {
 
 using namespace qtm614;
 
-constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;  // start bit, 8 data bits, stop bit
 std::uint8_t stateBuffer[16384];
+
+// Per cycle, for the summary after the run.
+struct CycleFigures {
+  double sent = 0;
+  double received = 0;
+  double wallMs = 0;
+};
+CycleFigures lastFigures;
 
 bool readingCycle(std::int32_t session, tmex::RomId rom) {
   std::int16_t romBuffer[10] = {};
@@ -112,9 +121,10 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   if (cycles == 0) return;
 
   const double n = static_cast<double>(cycles);
-  const double floorMs = static_cast<double>(sent + received) / n * kByteMs;
-  state.counters["bytes_sent"] = static_cast<double>(sent) / n;
-  state.counters["bytes_received"] = static_cast<double>(received) / n;
+  lastFigures = {static_cast<double>(sent) / n, static_cast<double>(received) / n, wallMs / n};
+  const double floorMs = bench::lineFloorMs(lastFigures.sent, lastFigures.received);
+  state.counters["bytes_sent"] = lastFigures.sent;
+  state.counters["bytes_received"] = lastFigures.received;
   state.counters["writes"] = static_cast<double>(writes) / n;
   state.counters["answers_waited"] = static_cast<double>(waits) / n;
   state.counters["wall_ms"] = wallMs / n;
@@ -129,4 +139,18 @@ BENCHMARK(BM_ReadingCycleOverPacedEmulator)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (lastFigures.wallMs > 0) {
+    const double floorMs = bench::lineFloorMs(lastFigures.sent, lastFigures.received);
+    std::printf(
+        "per reading cycle: %.1f bytes host to adapter, %.1f bytes adapter to host; floor %.1f ms "
+        "(the larger direction, 10 bits a byte at 9600 baud); wall %.1f ms = %.2f x the floor\n",
+        lastFigures.sent, lastFigures.received, floorMs, lastFigures.wallMs,
+        lastFigures.wallMs / floorMs);
+  }
+  return 0;
+}

@@ -32,6 +32,7 @@ class CountingSerialPort : public SerialPort {
   }
   void flush() override { port_->flush(); }
   void sendBreak() override { port_->sendBreak(); }
+  IoStatus setLineRate(unsigned baud) override { return port_->setLineRate(baud); }
 
  private:
   std::unique_ptr<SerialPort> port_;

@@ -84,12 +84,31 @@ bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
 
 bool Ds2480bBusMaster::resync() {
   port_->flush();
+  // The host's side first: whatever changed the line's speed, the adapter is spoken to at 9600.
+  if (const IoStatus status = port_->setLineRate(kLineRate); status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
   if (!writeBytes(kResyncBytes)) return false;
   if (const IoStatus status = port_->discardFor(kAfterResync); status != IoStatus::Ok) {
     fail(status);
     return false;
   }
   port_->flush();
+  // Command mode with no pulse now; the rest of the state is written again and must be
+  // confirmed byte for byte.
+  const auto commands = knownStateCommands();
+  if (!writeBytes(commands)) return false;
+  std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  if (answers != knownStateAnswers()) {
+    fail(IoStatus::Failed);
+    return false;
+  }
   mode_ = Mode::Command;
   pulseOn_ = false;
   owedPulseAnswers_ = 0;
@@ -149,15 +168,15 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   port_->flush();
   const auto commands = detectionCommands(settings_.speed);
   if (!writeBytes(commands)) return false;
-  std::array<std::uint8_t, kDetectionLength> answers{};
-  const IoStatus status = port_->read(answers, deadlineFor(2 * kDetectionLength));
+  std::array<std::uint8_t, kDetectionAnswerCount> answers{};
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
   // The timing byte's answer may come after the settling time was over, for instance through a
   // USB-serial converter's latency timer or on a busy host; it then stands before the others.
-  if (!detectionAnswered(commands, answers) && decodeResetAnswer(answers[0])) {
+  if (!detectionAnswered(settings_.speed, answers) && decodeResetAnswer(answers[0])) {
     std::copy(answers.begin() + 1, answers.end(), answers.begin());
     if (const IoStatus late = port_->read(std::span(&answers.back(), 1), deadlineFor(1));
         late != IoStatus::Ok) {
@@ -165,7 +184,7 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
       return false;
     }
   }
-  if (!detectionAnswered(commands, answers)) {
+  if (!detectionAnswered(settings_.speed, answers)) {
     // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
     fail(IoStatus::Failed);
     resync();
@@ -186,8 +205,8 @@ Outcome Ds2480bBusMaster::detect() {
 }
 
 ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
-                                         const std::array<std::uint8_t, 16>* searchDirections,
-                                         std::array<std::uint8_t, 16>* searchAnswer) {
+                                         std::optional<std::uint64_t> searchDirections,
+                                         SearchAnswer* searchAnswer) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::optional<CommandBatch> batch = beginBatch();
     if (!batch) return ResetResult::AdapterFailure;
@@ -195,9 +214,11 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
     const std::size_t bytesAt = batch->answerCount();
     for (const std::uint8_t byte : bytes) batch->dataByte(byte);
     const std::size_t searchAt = batch->answerCount();
-    if (searchDirections != nullptr) {
+    if (searchDirections) {
       batch->command(searchAcceleratorCommand(true, settings_.speed), 0);
-      for (const std::uint8_t byte : *searchDirections) batch->dataByte(byte);
+      for (const std::uint8_t byte : encodeSearchDirections(*searchDirections)) {
+        batch->dataByte(byte);
+      }
       batch->command(searchAcceleratorCommand(false, settings_.speed), 0);
     }
     std::vector<std::uint8_t> answers;
@@ -207,21 +228,34 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
       fail(IoStatus::Failed);
       continue;
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = answers[bytesAt + i];
-    if (searchAnswer != nullptr) {
-      for (std::size_t i = 0; i < searchAnswer->size(); ++i) {
-        (*searchAnswer)[i] = answers[searchAt + i];
+    // The bytes are the driver's own (ROM commands, ROM IDs): the bus can only have pulled some
+    // of their 1 bits low. Anything else did not come from the bus, and neither did a search
+    // answer that contradicts its directions.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!echoPossible(bytes[i], answers[bytesAt + i])) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
       }
+      bytes[i] = answers[bytesAt + i];
+    }
+    if (searchDirections) {
+      const SearchAnswer decoded =
+          decodeSearchAnswer(std::span<const std::uint8_t, 16>(answers.data() + searchAt, 16));
+      if (!searchAnswerPossible(*searchDirections, decoded)) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
+      }
+      *searchAnswer = decoded;
     }
     return toResetResult(decoded->bus);
   }
   return ResetResult::AdapterFailure;
 }
 
-ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, nullptr, nullptr); }
+ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, std::nullopt, nullptr); }
 
 ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcome& bytesOutcome) {
-  const ResetResult result = resetBatch(bytes, nullptr, nullptr);
+  const ResetResult result = resetBatch(bytes, std::nullopt, nullptr);
   bytesOutcome = result == ResetResult::AdapterFailure ? Outcome::AdapterFailure : Outcome::Ok;
   return result;
 }
@@ -229,16 +263,14 @@ ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcom
 std::optional<tmex::SearchPassAnswer> Ds2480bBusMaster::searchPass(std::uint8_t romCommand,
                                                                    std::uint64_t directions) {
   std::uint8_t command[1] = {romCommand};
-  const std::array<std::uint8_t, 16> encoded = encodeSearchDirections(directions);
-  std::array<std::uint8_t, 16> answer{};
+  SearchAnswer answer;
   tmex::SearchPassAnswer pass;
-  pass.reset = resetBatch(command, &encoded, &answer);
+  pass.reset = resetBatch(command, directions, &answer);
   if (pass.reset == ResetResult::AdapterFailure) {
     pass.outcome = Outcome::AdapterFailure;
   } else if (pass.reset == ResetResult::Presence || pass.reset == ResetResult::AlarmPresence) {
-    const SearchAnswer decoded = decodeSearchAnswer(answer);
-    pass.conflicts = decoded.discrepancies;
-    pass.path = decoded.path;
+    pass.conflicts = answer.discrepancies;
+    pass.path = answer.path;
   }
   return pass;
 }

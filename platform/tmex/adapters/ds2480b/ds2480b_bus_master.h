@@ -62,16 +62,19 @@ class Ds2480bBusMaster final : public tmex::BusMaster {
   // destructor can use it.
   bool terminatePulse();
   void fail(IoStatus status);
-  // Back to command mode with no pulse running, whatever state the adapter was left in.
+  // Back to the known state (knownStateCommands) whatever state the adapter was left in: the
+  // host's line at 9600 baud, the adapter in command mode with no pulse running, the accelerator
+  // off and every parameter written again, all confirmed.
   bool resync();
   bool tryDetection(int attempt);
   std::chrono::milliseconds deadlineFor(std::size_t bytesOnLine) const;
   // A reset, then `bytes` (each replaced by the byte seen on the bus), then optionally a search
-  // accelerator pass, all in one write. When the answer is not a reset answer (the adapter was
-  // left in data mode) it resyncs and tries once more.
+  // accelerator pass with those directions, all in one write. When the answer is not a reset
+  // answer (the adapter was left in data mode) it resyncs and tries once more. An echo of the
+  // bytes or a search answer that cannot come from the bus is an adapter failure.
   tmex::ResetResult resetBatch(std::span<std::uint8_t> bytes,
-                               const std::array<std::uint8_t, 16>* searchDirections,
-                               std::array<std::uint8_t, 16>* searchAnswer);
+                               std::optional<std::uint64_t> searchDirections,
+                               SearchAnswer* searchAnswer);
 
   std::unique_ptr<SerialPort> port_;
   Ds2480bSettings settings_;

@@ -35,6 +35,10 @@ class SerialPort {
   virtual void flush() = 0;
   // Holds the line in the break state briefly. Devices that cannot send a break ignore it.
   virtual void sendBreak() = 0;
+  // Runs the line at `baud` (9600, 19200, 57600 or 115200) from now on. Bytes already written
+  // leave at the old rate first: a baud change sent to an adapter must reach it at the rate it
+  // still listens at.
+  virtual IoStatus setLineRate(unsigned baud) = 0;
 };
 
 struct SerialOpenResult {
