@@ -2,18 +2,16 @@
 
 #include "app/qtm614u1.h"
 
-#include <QCoreApplication>
-
 #include "onewire/ibtmexpw.h"
+#include "platform/gui/application.h"
 #include "platform/gui/save_failed_box.h"
 #include "platform/msgbox/message_box.h"
 
 void Tqtm614f1::FormCreate() {
-  QCoreApplication::setApplicationName(QStringLiteral("QTM614"));
-  setWindowTitle(QStringLiteral("QTM614- 1-Wire demostration. Version: ") +
-                 QString::fromLatin1(vers));
-  tiWaitTimer.stop();
-  tiReadRepeatedly.stop();
+  qtm614::setApplicationTitle("QTM614");
+  setCaption(std::string("QTM614- 1-Wire demostration. Version: ") + vers);
+  tiWaitTimer->setEnabled(false);
+  tiReadRepeatedly->setEnabled(false);
   boReadingRepeatedly = false;
   liCycles = 0;
   liEvents = 0;
@@ -23,7 +21,7 @@ void Tqtm614f1::FormCreate() {
 void Tqtm614f1::FormClose(qtm614::CloseAction& CloseAction) {
   (void)CloseAction;  // left as it is: closing the main window ends the application
   closingBegun = true;
-  tiReadRepeatedly.stop();
+  tiReadRepeatedly->setEnabled(false);
   if (boSessionValid) siTmp = TMEndSession(liSessHdl);
   if (!settingsUnreadable_) {
     for (std::string failure = saveSettings(); !failure.empty(); failure = saveSettings()) {

@@ -1,23 +1,16 @@
 #pragma once
 // The main window: the settings, the two message panes, the reading buttons and all working state
-// of the program. Its controls come from the stored layout qtm614u1.ui, which also binds each
-// control event to its handler by name.
+// of the program. Its controls come from its stored layout (qtm614u1_layout.cpp), which also binds
+// each control event to its handler by name.
 
-#include <QTimer>
 #include <cstdint>
 #include <string>
 
 #include "conversions/smallhelpers.h"
 #include "onewire/main_window_state.h"
 #include "platform/gui/form.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-namespace qtm614 {
-class Memo;
-}
+#include "platform/gui/memo.h"
+#include "platform/gui/timer.h"
 
 inline constexpr char vers[] = "29 Aug 16**B**";
 inline constexpr char kIniFileName[] = "QTM614ini.txt";
@@ -30,45 +23,46 @@ inline constexpr std::uint8_t kP2Conc = 1;
 inline constexpr std::uint8_t kP2Verb = 2;
 inline constexpr std::uint8_t kP2Both = 3;
 
-class Tqtm614f1 : public qtm614::Form, public MainWindowState {
-  Q_OBJECT
+// The main window's stored layout.
+extern const qtm614::FormLayout kTqtm614f1Layout;
 
+class Tqtm614f1 : public qtm614::Form, public MainWindowState {
  public:
   Tqtm614f1();
   ~Tqtm614f1() override;
 
   // Controls, made by the stored layout and owned by the window.
-  QPushButton* buQuit = nullptr;
-  QPushButton* buTakeTture = nullptr;
-  QPushButton* buTmpTestThing = nullptr;
-  QPushButton* buReadRepeatedlyToggle = nullptr;
-  QPushButton* buTryGetGoing = nullptr;
-  QCheckBox* cbShowRawValues = nullptr;
-  QLineEdit* eChipID0 = nullptr;
-  QLineEdit* eAdapterType = nullptr;
-  QLineEdit* eWaitBetweenHalvesOfTtureRead = nullptr;
-  QLineEdit* ePortNum = nullptr;
-  QLineEdit* eSecsBtwReads = nullptr;
-  QLabel* laBadFlaw = nullptr;
-  QLabel* laBadFlaw1 = nullptr;
-  QLabel* laEWaitBetweenMsg = nullptr;
-  QLabel* laCycles = nullptr;
-  QLabel* laChipID0b = nullptr;
-  QLabel* laESecsBtwReads = nullptr;
-  QLabel* laPortNum = nullptr;
-  QLabel* laChipID0a = nullptr;
-  QLabel* laAdapterType = nullptr;
-  QLabel* laWaitBetweenHalvesOfTtureRead = nullptr;
-  QLabel* laThreeConstTweak = nullptr;
-  QLabel* laTutsURL = nullptr;
-  QLabel* laDebug = nullptr;
-  QLabel* laWaitBetweenHalvesOfTtureRead1 = nullptr;
+  qtm614::Button* buQuit = nullptr;
+  qtm614::Button* buTakeTture = nullptr;
+  qtm614::Button* buTmpTestThing = nullptr;
+  qtm614::Button* buReadRepeatedlyToggle = nullptr;
+  qtm614::Button* buTryGetGoing = nullptr;
+  qtm614::CheckBox* cbShowRawValues = nullptr;
+  qtm614::EditBox* eChipID0 = nullptr;
+  qtm614::EditBox* eAdapterType = nullptr;
+  qtm614::EditBox* eWaitBetweenHalvesOfTtureRead = nullptr;
+  qtm614::EditBox* ePortNum = nullptr;
+  qtm614::EditBox* eSecsBtwReads = nullptr;
+  qtm614::Label* laBadFlaw = nullptr;
+  qtm614::Label* laBadFlaw1 = nullptr;
+  qtm614::Label* laEWaitBetweenMsg = nullptr;
+  qtm614::Label* laCycles = nullptr;
+  qtm614::Label* laChipID0b = nullptr;
+  qtm614::Label* laESecsBtwReads = nullptr;
+  qtm614::Label* laPortNum = nullptr;
+  qtm614::Label* laChipID0a = nullptr;
+  qtm614::Label* laAdapterType = nullptr;
+  qtm614::Label* laWaitBetweenHalvesOfTtureRead = nullptr;
+  qtm614::Label* laThreeConstTweak = nullptr;
+  qtm614::Label* laTutsURL = nullptr;
+  qtm614::Label* laDebug = nullptr;
+  qtm614::Label* laWaitBetweenHalvesOfTtureRead1 = nullptr;
   qtm614::Memo* meMsgsConcise = nullptr;
   qtm614::Memo* meMsgs = nullptr;
-  QTimer tiReadRepeatedly;
-  QTimer tiWaitTimer;
+  qtm614::Timer* tiReadRepeatedly = nullptr;
+  qtm614::Timer* tiWaitTimer = nullptr;
 
- public slots:
+  // The layout's handlers by name.
   void buQuitClick();
   void buReadRepeatedlyToggleClick();
   void buTakeTtureClick();
@@ -85,7 +79,6 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   void tiReadRepeatedlyTimer();
   void tiWaitTimerTimer();
 
- public:
   std::int32_t TakeTtureReading();
   void WaitABit(std::uint16_t wMs);
   void PostTwoStrings(std::uint8_t bSw, TudrTwoStrings udrTwoStrings_TmpL);
@@ -99,6 +92,7 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   bool closingBegun = false;
 
  private:
+  qtm614::HandlerTable handlers();
   void loadSettings();
   // Writes the settings file; returns the failure's text ("" on success).
   std::string saveSettings();

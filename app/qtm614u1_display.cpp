@@ -1,7 +1,6 @@
 // A reading as a line at the top of the readings window.
 
 #include "app/qtm614u1.h"
-#include "platform/gui/memo.h"
 #include "readings/readings_window.h"
 #include "readings/tture_reading_line.h"
 

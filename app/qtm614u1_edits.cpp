@@ -1,8 +1,5 @@
 // The five settings boxes: each change of a box's text turns it into its working value.
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "app/qtm614u1.h"
 #include "platform/strtoint/str_to_int.h"
 
@@ -10,8 +7,8 @@ namespace {
 
 // The box's text as an integer, keeping its low 16 bits; unconvertible text leaves the field.
 template <class Field>
-void parseLow16(const QLineEdit* box, Field& field) {
-  if (const auto value = qtm614::strToInt(box->text().toStdString())) {
+void parseLow16(const qtm614::EditBox* box, Field& field) {
+  if (const auto value = qtm614::strToInt(box->text())) {
     field = static_cast<Field>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value)));
   }
 }
@@ -23,7 +20,7 @@ bool isHexDigit(char c) {
 }  // namespace
 
 void Tqtm614f1::eAdapterTypeChange() {
-  if (buReadRepeatedlyToggle->text() == QLatin1String(kBuLableReadRepeatedlyTurnOff)) {
+  if (buReadRepeatedlyToggle->caption() == kBuLableReadRepeatedlyTurnOff) {
     buReadRepeatedlyToggleClick();
   }
   SwitchOptionsForReading(0);
@@ -31,7 +28,7 @@ void Tqtm614f1::eAdapterTypeChange() {
 }
 
 void Tqtm614f1::ePortNumChange() {
-  if (buReadRepeatedlyToggle->text() == QLatin1String(kBuLableReadRepeatedlyTurnOff)) {
+  if (buReadRepeatedlyToggle->caption() == kBuLableReadRepeatedlyTurnOff) {
     buReadRepeatedlyToggleClick();
   }
   SwitchOptionsForReading(0);
@@ -40,7 +37,7 @@ void Tqtm614f1::ePortNumChange() {
 
 void Tqtm614f1::eChipID0Change() {
   boGoodChipID0 = true;
-  sChipID[0] = eChipID0->text().toStdString();
+  sChipID[0] = eChipID0->text();
   std::string sTmpLMinusDecimals;
   for (char c : sChipID[0].str()) {
     if (c != '.') sTmpLMinusDecimals += c;
@@ -59,7 +56,7 @@ void Tqtm614f1::eWaitBetweenHalvesOfTtureReadChange() {
   parseLow16(eWaitBetweenHalvesOfTtureRead, wWaitBetweenHalvesOfTtureRead);
   // The rewrite runs this handler once more, on "800".
   if (wWaitBetweenHalvesOfTtureRead < kMinWaitBetween) {
-    eWaitBetweenHalvesOfTtureRead->setText(QString::number(kMinWaitBetween));
+    eWaitBetweenHalvesOfTtureRead->setText(std::to_string(kMinWaitBetween));
   }
 }
 
@@ -67,7 +64,7 @@ void Tqtm614f1::eSecsBtwReadsChange() {
   parseLow16(eSecsBtwReads, wSecsBtwReads);
   if (wSecsBtwReads < 1) {
     wSecsBtwReads = 1;
-    eSecsBtwReads->setText(QStringLiteral("1"));
+    eSecsBtwReads->setText("1");
   }
 }
 

@@ -1,11 +1,9 @@
 // The two message panes and the cycle counter. Every line goes in at the top of its pane. The
 // counters stop at the largest 32-bit value rather than wrap.
 
-#include <QLabel>
 #include <limits>
 
 #include "app/qtm614u1.h"
-#include "platform/gui/memo.h"
 
 namespace {
 
@@ -27,5 +25,5 @@ void Tqtm614f1::PostTwoStrings(std::uint8_t bSw, TudrTwoStrings udrTwoStrings_Tm
 
 void Tqtm614f1::IncCylesAndRedisplay() {
   countUp(liCycles);
-  laCycles->setText(QString::fromLatin1(kCyclesRoot) + QString::number(liCycles));
+  laCycles->setCaption(kCyclesRoot + std::to_string(liCycles));
 }

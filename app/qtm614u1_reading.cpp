@@ -1,7 +1,6 @@
 // The reading cycle: one temperature reading from addressing the chip to centi-kelvin, and the
 // conversion wait, which naps and lets the windows work while the chip converts.
 
-#include <QCheckBox>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,8 +10,7 @@
 #include "onewire/ibtmexpw.h"
 #include "onewire/tmex_support.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/memo.h"
-#include "platform/gui/message_pump.h"
+#include "platform/gui/application.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/strtoint/str_to_int.h"
 #include "readings/readings_window.h"
@@ -148,7 +146,7 @@ std::int32_t Tqtm614f1::TakeTtureReading() {
 
   // 10. Show the raw values, check the family code and convert.
   if (!boErrSeen) {
-    if (cbShowRawValues->isChecked()) {
+    if (cbShowRawValues->isChecked() && ReadingsF1 != nullptr) {
       ReadingsF1->meReadings->insertLine(
           0, "^^^The raw values from the chip were: " + std::to_string(bTtureHi) + "  " +
                  std::to_string(bTtureLo) + " (Basis of value shown above)");

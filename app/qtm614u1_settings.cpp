@@ -1,8 +1,6 @@
 // The settings file beside the executable: loaded into the controls at creation (each write into
 // an edit box runs its change handler), written back from the controls at closing.
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <cctype>
 
 #include "app/qtm614u1.h"
@@ -14,11 +12,9 @@ namespace {
 
 std::string settingsPath() { return qtm614::executableFolder() + kIniFileName; }
 
-void setBoxText(QLineEdit* box, const std::string& text) {
-  box->setText(QString::fromStdString(text));
-}
+void setBoxText(qtm614::EditBox* box, const std::string& text) { box->setText(text); }
 
-std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
+std::string boxText(const qtm614::EditBox* box) { return box->text(); }
 
 }  // namespace
 
@@ -56,11 +52,8 @@ std::string Tqtm614f1::saveSettings() {
       {"Timings", "Secs Between Reads", boxText(eSecsBtwReads)},
       {"View", "Show Raw Values", sTmp},
   };
-  // The first write that fails ends the saving.
-  for (const auto& entry : entries) {
-    if (auto error = ini.writeString(entry.section, entry.key, entry.value)) {
-      return error->message();
-    }
-  }
+  // The six writes build the new text; it reaches the disk in one replacement.
+  for (const auto& entry : entries) ini.setString(entry.section, entry.key, entry.value);
+  if (auto error = ini.save()) return error->message();
   return {};
 }

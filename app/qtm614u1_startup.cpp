@@ -1,14 +1,12 @@
 // Start-up and session control: the first activation opens the session and starts reading;
 // "< < < Try these settings" opens a session again with the settings of the moment.
 
-#include <QLabel>
 #include <cstdint>
 #include <string>
 
 #include "app/qtm614u1.h"
 #include "onewire/tmex_support.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/memo.h"
 #include "platform/msgbox/message_box.h"
 
 void Tqtm614f1::FormActivate() {
@@ -17,7 +15,7 @@ void Tqtm614f1::FormActivate() {
   boActivatedOnce_ = true;
   if (closingBegun) return;
 
-  laCycles->setText("Cycles done:0");
+  laCycles->setCaption("Cycles done:0");
   meMsgs->clearLines();
   meMsgsConcise->clearLines();
   boSessionValid = boTryToStart(liSessHdl);

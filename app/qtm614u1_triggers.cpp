@@ -2,11 +2,10 @@
 // conversion wait runs the message pump, so these handlers can arrive while a reading runs; only
 // one reading may use the bus and the work fields at a time.
 
-#include <QPushButton>
 #include <cstdint>
 
 #include "app/qtm614u1.h"
-#include "platform/gui/message_pump.h"
+#include "platform/gui/application.h"
 
 namespace {
 
@@ -53,8 +52,8 @@ void Tqtm614f1::buReadRepeatedlyToggleClick() {
   if (boReadingRepeatedly) {
     // Switching off always acts, even inside a reading's wait.
     boReadingRepeatedly = false;
-    buReadRepeatedlyToggle->setText(kBuLableReadRepeatedlyTurnOn);
-    tiReadRepeatedly.stop();
+    buReadRepeatedlyToggle->setCaption(kBuLableReadRepeatedlyTurnOn);
+    tiReadRepeatedly->setEnabled(false);
     buTakeTture->setEnabled(true);
     return;
   }
@@ -62,20 +61,19 @@ void Tqtm614f1::buReadRepeatedlyToggleClick() {
 }
 
 void Tqtm614f1::SwitchRepetitionOn() {
-  // An adapter or port edit during this reading disables the toggle: that edit asked for no
-  // repetition, so repetition is not switched on behind its back.
-  const bool boToggleEnabledL = buReadRepeatedlyToggle->isEnabled();
   IncCylesAndRedisplay();
   qtm614::processMessages();
   if (closingBegun) return;
   liTmp = TakeTtureReading();
   if (closingBegun) return;
-  if (boToggleEnabledL && !buReadRepeatedlyToggle->isEnabled()) return;
+  // An adapter or port edit (during this reading or the start-up's one before it) disables the
+  // toggle and asks for no repetition: repetition never runs while the toggle cannot stop it.
+  if (!buReadRepeatedlyToggle->isEnabled()) return;
   boReadingRepeatedly = true;
-  buReadRepeatedlyToggle->setText(kBuLableReadRepeatedlyTurnOff);
+  buReadRepeatedlyToggle->setCaption(kBuLableReadRepeatedlyTurnOff);
   const std::int32_t liIntervalMsL = static_cast<std::int32_t>(wSecsBtwReads) * 1000;
-  tiReadRepeatedly.setInterval(liIntervalMsL);
-  tiReadRepeatedly.start();
+  tiReadRepeatedly->setInterval(liIntervalMsL);
+  tiReadRepeatedly->setEnabled(true);
   buTakeTture->setEnabled(false);
 }
 

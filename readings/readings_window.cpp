@@ -1,38 +1,39 @@
 #include "readings/readings_window.h"
 
-#include <QFont>
-
-#include "platform/gui/memo.h"
-#include "ui_readings_window.h"
-
 TReadingsF1* ReadingsF1 = nullptr;
 
 namespace {
 
-// 13-pixel Courier New, or the nearest fixed-pitch face where it is missing.
-QFont readingsFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-  font.setStyleHint(QFont::TypeWriter);
-  font.setFixedPitch(true);
-  font.setPixelSize(13);
-  return font;
-}
+using qtm614::ControlKind;
+using qtm614::LayoutRow;
+
+constexpr LayoutRow kRows[] = {
+    {.name = "meReadings",
+     .kind = ControlKind::Memo,
+     .text = "meReadings",
+     .bounds = {8, 8, 658, 297},
+     .tabOrder = 0,
+     .font = qtm614::FontKind::FixedPitch13,
+     .scrollBars = qtm614::ScrollBars::Vertical,
+     .anchors = qtm614::kAnchorsAll},
+};
 
 }  // namespace
 
-TReadingsF1::TReadingsF1() {
-  Ui::TReadingsF1 layout;
-  layout.setupUi(this);
-  meReadings = layout.meReadings;
-  meReadings->setFont(readingsFont());
-  // A title bar without any buttons.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  move(331, 20);
+// No border icons: a title bar without system menu, minimise, maximise or close button.
+const qtm614::FormLayout kTReadingsF1Layout{.name = "ReadingsF1",
+                                            .caption = "ReadingsF1",
+                                            .bounds = {331, 20, 672, 314},
+                                            .borderIcons = false,
+                                            .onCreate = "FormCreate",
+                                            .rows = kRows};
+
+TReadingsF1::TReadingsF1() : qtm614::Form(kTReadingsF1Layout) {
+  buildOrAbort({.events = {{"FormCreate", [this] { FormCreate(); }}}, .close = {}});
+  meReadings = &control<qtm614::Memo>("meReadings");
 }
 
 void TReadingsF1::FormCreate() {
-  setWindowTitle(QStringLiteral("Temperature readings from QTM614"));
+  setCaption("Temperature readings from QTM614");
   meReadings->clearLines();
 }

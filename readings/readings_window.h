@@ -2,20 +2,17 @@
 // The readings window: one memo that collects a line per reading, the newest at the top.
 
 #include "platform/gui/form.h"
+#include "platform/gui/memo.h"
 
-namespace qtm614 {
-class Memo;
-}
+// The readings window's stored layout.
+extern const qtm614::FormLayout kTReadingsF1Layout;
 
 class TReadingsF1 : public qtm614::Form {
-  Q_OBJECT
-
  public:
   TReadingsF1();
 
   qtm614::Memo* meReadings = nullptr;
 
- public slots:
   void FormCreate();
 };
 

@@ -18,7 +18,7 @@ if [ "${1:-}" = "--windows" ]; then
 fi
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth x11-utils "$@")
+          clang-format xvfb xauth x11-utils "$@")
 wine_packages=()
 wine_marker=build/wine-unavailable
 if [ $windows -eq 1 ]; then

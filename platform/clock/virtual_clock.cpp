@@ -75,21 +75,32 @@ void VirtualClock::afterMs(std::uint32_t ms, std::function<void()> action) {
 
 void VirtualClock::sleepMs(std::uint32_t ms) {
   ++sleepCount_;
-  const std::int64_t end = steadyMicros_ + static_cast<std::int64_t>(ms) * 1000;
   sleptMicros_ += static_cast<std::uint64_t>(ms) * 1000;
+  runUntil(steadyMicros_ + static_cast<std::int64_t>(ms) * 1000);
+}
+
+void VirtualClock::runUntil(std::int64_t endMicros) {
   for (;;) {
     // The earliest due action; ties keep the order in which they were scheduled.
     auto due =
         std::min_element(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
           return a.atMicros != b.atMicros ? a.atMicros < b.atMicros : a.order < b.order;
         });
-    if (due == pending_.end() || due->atMicros > end) break;
+    if (due == pending_.end() || due->atMicros > endMicros) break;
     Pending next = std::move(*due);
     pending_.erase(due);
     if (next.atMicros > steadyMicros_) advanceMicros(next.atMicros - steadyMicros_);
     next.action();
   }
-  if (end > steadyMicros_) advanceMicros(end - steadyMicros_);
+  if (endMicros > steadyMicros_) advanceMicros(endMicros - steadyMicros_);
+}
+
+std::optional<std::int64_t> VirtualClock::nextActionMicros() const {
+  std::optional<std::int64_t> next;
+  for (const Pending& p : pending_) {
+    if (!next || p.atMicros < *next) next = p.atMicros;
+  }
+  return next;
 }
 
 }  // namespace qtm614

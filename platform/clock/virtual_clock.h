@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/clock/clock.h"
@@ -30,6 +31,12 @@ class VirtualClock : public Clock {
   void atSteadyMicros(std::int64_t atMicros, std::function<void()> action);
   // Same, ms milliseconds after now.
   void afterMs(std::uint32_t ms, std::function<void()> action);
+
+  // Advances time to steady time endMicros as a sleep would, running the actions due on the way,
+  // without counting as a sleep (a toolkit waiting for its next event, say).
+  void runUntil(std::int64_t endMicros);
+  // The moment of the earliest scheduled action, if any.
+  std::optional<std::int64_t> nextActionMicros() const;
 
   // Total milliseconds slept and number of sleep calls since construction.
   std::uint64_t sleptMs() const { return sleptMicros_ / 1000; }

@@ -1,7 +1,8 @@
 #include "platform/gui/executable_folder.h"
 
-#include <QCoreApplication>
 #include <utility>
+
+#include "platform/gui/application.h"
 
 namespace qtm614 {
 namespace {
@@ -11,8 +12,10 @@ std::optional<std::string>& folderOverride() {
   return folder;
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string withSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  if (folder.empty() || !isSeparator(folder.back())) folder += '/';
   return folder;
 }
 
@@ -20,9 +23,11 @@ std::string withSeparator(std::string folder) {
 
 std::string executableFolder() {
   if (folderOverride()) return *folderOverride();
+  if (!hasBackend()) return {};
   // The full path of the executable with its file name cut off; the separator stays.
-  const std::string path = QCoreApplication::applicationFilePath().toStdString();
-  return path.substr(0, path.rfind('/') + 1);
+  const std::string path = backend().executablePath();
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 void overrideExecutableFolder(std::optional<std::string> folder) {

@@ -1,76 +1,196 @@
 #include "platform/gui/form.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QShowEvent>
-#include <QTimer>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/gui/application.h"
+#include "platform/gui/memo.h"
 
 namespace qtm614 {
 namespace {
 
-// Some window managers never activate a new window; the activation event comes anyway after this.
+// Some window managers never activate a new window, and without one nothing does: the
+// activation event comes anyway after this long.
 constexpr int kActivationFallbackMs = 500;
 
-QPointer<Form>& mainForm() {
-  static QPointer<Form> form;
-  return form;
+constexpr LayoutRow kActivationFallbackRow{.name = "(activation fallback)",
+                                           .kind = ControlKind::Timer,
+                                           .intervalMs = kActivationFallbackMs,
+                                           .enabled = false};
+
+std::unique_ptr<Control> makeControl(Form& form, const LayoutRow& row) {
+  switch (row.kind) {
+    case ControlKind::Button:
+      return std::make_unique<Button>(form, row);
+    case ControlKind::EditBox:
+      return std::make_unique<EditBox>(form, row);
+    case ControlKind::Label:
+      return std::make_unique<Label>(form, row);
+    case ControlKind::CheckBox:
+      return std::make_unique<CheckBox>(form, row);
+    case ControlKind::Memo:
+      return std::make_unique<Memo>(form, row);
+    case ControlKind::Timer:
+      return std::make_unique<Timer>(form, row);
+  }
+  return nullptr;
+}
+
+// Not called bind: with std arguments, lookup would find std::bind, a better match that binds
+// nothing.
+template <class Handler>
+void bindHandler(const std::map<std::string, Handler>& table, const char* name,
+                 const std::string& what, Handler& target, std::vector<std::string>& faults) {
+  if (name == nullptr || *name == '\0') return;
+  const auto it = table.find(name);
+  if (it == table.end()) {
+    faults.push_back(what + ": no handler named \"" + name + "\"");
+    return;
+  }
+  target = it->second;
 }
 
 }  // namespace
 
-Form::Form(QWidget* parent) : QWidget(parent) {
-  if (mainForm().isNull()) mainForm() = this;
+Form::Form(const FormLayout& layout)
+    : layout_(layout), caption_(layout.caption), bounds_(layout.bounds) {
+  detail::formMade(*this);
 }
 
 Form::~Form() {
-  if (mainForm() == this) mainForm() = nullptr;
+  // Controls and their peers go before the form's peer, in reverse creation order.
+  activationFallback_.reset();
+  while (!controls_.empty()) controls_.pop_back();
+  peer_.reset();
+  detail::formGone(*this);
+}
+
+std::vector<std::string> Form::build(const HandlerTable& handlers) {
+  std::vector<std::string> faults;
+  const std::string formName = layout_.name;
+  bindHandler(handlers.events, layout_.onCreate, formName + ".OnCreate", onCreate_, faults);
+  bindHandler(handlers.events, layout_.onActivate, formName + ".OnActivate", onActivate_, faults);
+  bindHandler(handlers.close, layout_.onClose, formName + ".OnClose", onClose_, faults);
+  for (const LayoutRow& row : layout_.rows) {
+    if (findControl(row.name) != nullptr) {
+      faults.push_back(formName + ": two controls named \"" + row.name + "\"");
+      continue;
+    }
+    auto made = makeControl(*this, row);
+    EventHandler handler;
+    bindHandler(handlers.events, row.handler, formName + "." + row.name, handler, faults);
+    if (handler) made->setHandler(std::move(handler));
+    controls_.push_back(std::move(made));
+  }
+  activationFallback_ = std::make_unique<Timer>(*this, kActivationFallbackRow);
+  activationFallback_->setHandler([this] { activationFallbackTick(); });
+  if (hasBackend()) {
+    peer_ = backend().createFormPeer(*this);
+    for (const auto& made : controls_) made->attachPeer(backend().createControlPeer(*made));
+    activationFallback_->attachPeer(backend().createControlPeer(*activationFallback_));
+  }
+  return faults;
+}
+
+void Form::buildOrAbort(const HandlerTable& handlers) {
+  const std::vector<std::string> faults = build(handlers);
+  if (faults.empty()) return;
+  for (const std::string& fault : faults) std::cerr << "layout fault: " << fault << '\n';
+  std::abort();
+}
+
+void Form::missingControl(const std::string& name) const {
+  std::cerr << "layout fault: " << layout_.name << " has no control \"" << name
+            << "\" of the kind asked for\n";
+  std::abort();
+}
+
+Control* Form::findControl(const std::string& name) const {
+  for (const auto& made : controls_) {
+    if (made->name() == name) return made.get();
+  }
+  return nullptr;
+}
+
+void Form::setCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  if (peer_) peer_->refresh(Property::Text);
 }
 
 bool Form::isMainForm() const { return mainForm() == this; }
 
-void Form::runCreate() { emit formCreate(); }
+void Form::runCreate() {
+  if (onCreate_) onCreate_();
+}
 
-void Form::runActivate() {
+void Form::show() {
+  if (visible_ || closed_) return;
+  visible_ = true;
+  if (peer_) peer_->show();
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    if (!activatedOnce_) activationFallback_->setEnabled(true);
+  }
+}
+
+void Form::activationFallbackTick() {
+  activationFallback_->setEnabled(false);
+  if (!activatedOnce_ && visible_ && !closed_) toolkitActivated();
+}
+
+void Form::toolkitActivated() {
   activatedOnce_ = true;
-  emit formActivate();
+  activationFallback_->setEnabled(false);
+  if (onActivate_) onActivate_();
 }
 
-bool Form::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) runActivate();
-  return QWidget::event(e);
-}
-
-void Form::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (shownOnce_ || e->spontaneous()) return;
-  shownOnce_ = true;
-  activateWindow();
-  QTimer::singleShot(kActivationFallbackMs, this, [this] {
-    if (!activatedOnce_ && isVisible()) runActivate();
-  });
-}
-
-void Form::closeEvent(QCloseEvent* e) {
+bool Form::close() {
   // Only the main form closes, once; a request that arrives while its handler runs (from a box or
   // the message pump inside it) does nothing.
-  if (closed_ || closeRunning_ || !isMainForm()) {
-    e->ignore();
-    return;
-  }
+  if (closed_ || closeRunning_ || !isMainForm()) return false;
   closeRunning_ = true;
   CloseAction action = CloseAction::Free;
-  emit formClose(action);
+  if (onClose_) onClose_(action);
   closeRunning_ = false;
-  if (action == CloseAction::None) {
-    e->ignore();
-    return;
-  }
+  if (action == CloseAction::None) return false;
   closed_ = true;
-  e->accept();
-  // exit, not quit: quit would close the other windows and send this one a second close request.
-  QCoreApplication::exit(0);
+  visible_ = false;
+  activationFallback_->setEnabled(false);
+  if (peer_) peer_->hide();
+  if (hasBackend()) backend().quit();
+  return true;
+}
+
+bool Form::toolkitCloseRequest() {
+  if (modalBoxOpen()) return false;
+  return close();
+}
+
+void Form::toolkitResized(int clientWidth, int clientHeight) {
+  const int dw = clientWidth - layout_.bounds.width;
+  const int dh = clientHeight - layout_.bounds.height;
+  bounds_.width = clientWidth;
+  bounds_.height = clientHeight;
+  for (const auto& made : controls_) {
+    const LayoutRow& row = made->row();
+    Rect r = made->bounds();
+    if ((row.anchors & kAnchorRight) != 0) {
+      if ((row.anchors & kAnchorLeft) != 0) {
+        r.width = row.bounds.width + dw;
+      } else {
+        r.left = row.bounds.left + dw;
+      }
+    }
+    if ((row.anchors & kAnchorBottom) != 0) {
+      if ((row.anchors & kAnchorTop) != 0) {
+        r.height = row.bounds.height + dh;
+      } else {
+        r.top = row.bounds.top + dh;
+      }
+    }
+    made->setBounds(r);
+  }
 }
 
 }  // namespace qtm614

@@ -1,52 +1,36 @@
 #include "platform/gui/memo.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <algorithm>
 
 namespace qtm614 {
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
-  // The memos grow for as long as the program runs; an undo history would hold every line twice.
-  setUndoRedoEnabled(false);
-  // Text deleted by the user down to nothing leaves no lines, as in a memo never written to.
-  connect(document(), &QTextDocument::contentsChanged, this, [this] {
-    if (document()->isEmpty()) hasLines_ = false;
-  });
+Memo::Memo(Form& form, const LayoutRow& row) : Control(form, row) {
+  const std::string_view text = row.text;
+  if (text.empty()) return;
+  // The layout lists the lines top first; each goes in below the ones before it.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    store_.insert(store_.count(), text.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
 }
 
 void Memo::insertLine(int index, const std::string& text) {
-  const QString line = QString::fromStdString(text);
-  const int count = lineCount();
-  if (index < 0) index = 0;
-  if (index > count) index = count;
-  QTextCursor cursor(document());
-  if (count == 0) {
-    cursor.insertText(line);
-  } else if (index == count) {
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("\n") + line);
-  } else {
-    cursor.setPosition(document()->findBlockByNumber(index).position());
-    cursor.insertText(line + QStringLiteral("\n"));
-  }
-  hasLines_ = true;
+  const int at = std::clamp(index, 0, lineCount());
+  store_.insert(static_cast<std::size_t>(at), text);
+  if (peer() != nullptr) peer()->lineInserted(at);
 }
 
 void Memo::clearLines() {
-  clear();
-  hasLines_ = false;
+  store_.clear();
+  if (peer() != nullptr) peer()->linesCleared();
 }
 
-int Memo::lineCount() const {
-  const QTextDocument* doc = document();
-  if (!hasLines_ && doc->blockCount() == 1 && doc->firstBlock().length() <= 1) return 0;
-  return doc->blockCount();
-}
-
-std::string Memo::line(int index) const {
+std::string_view Memo::lineView(int index) const {
   if (index < 0 || index >= lineCount()) return {};
-  return document()->findBlockByNumber(index).text().toStdString();
+  return store_.line(static_cast<std::size_t>(index));
 }
 
 }  // namespace qtm614

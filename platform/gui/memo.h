@@ -1,26 +1,32 @@
 #pragma once
-// A multi-line text box used as a list of lines. An empty memo has no lines at all.
+// A multi-line memo shown from its line store. The program writes it; the user can select and
+// copy lines but not type into it. An empty memo has no lines.
 
-#include <QPlainTextEdit>
 #include <string>
+#include <string_view>
+
+#include "platform/gui/control.h"
+#include "platform/gui/line_store.h"
 
 namespace qtm614 {
 
-class Memo : public QPlainTextEdit {
-  Q_OBJECT
-
+class Memo : public Control {
  public:
-  explicit Memo(QWidget* parent = nullptr);
+  // The layout's text gives the initial lines, separated by '\n'.
+  Memo(Form& form, const LayoutRow& row);
 
-  // Inserts text as line index (0 is the top line; lineCount() appends), moving later lines down.
+  // Inserts text as line index (0 is the top line; lineCount() or more appends at the bottom).
   void insertLine(int index, const std::string& text);
   void clearLines();
-  int lineCount() const;
+  int lineCount() const { return static_cast<int>(store_.count()); }
   // The text of line index, or "" when there is no such line.
-  std::string line(int index) const;
+  std::string line(int index) const { return std::string(lineView(index)); }
+  std::string_view lineView(int index) const;
+
+  const LineStore& store() const { return store_; }
 
  private:
-  bool hasLines_ = false;
+  LineStore store_;
 };
 
 }  // namespace qtm614

@@ -1,8 +1,4 @@
 #pragma once
 // Lets every pending window message through once, then returns.
 
-namespace qtm614 {
-
-void processMessages();
-
-}  // namespace qtm614
+#include "platform/gui/application.h"

@@ -22,7 +22,7 @@ inline constexpr std::int16_t kTouchShorted = 255;
 
 // Port types with a built-in driver.
 inline constexpr std::int16_t kSimulatedPortType = 0;
-inline constexpr std::int16_t kDs2480bPortType = 5;  // on Windows the vendor's library first
+inline constexpr std::int16_t kDs2480bPortType = 5;
 // Our DS2480B driver on every system, whoever serves type 5; no vendor adapter uses this number.
 inline constexpr std::int16_t kOurDs2480bPortType = 105;
 

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/clock/clock.h"
 
 namespace {
 
+std::time_t preciseSeconds() {
+  return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+}
+
 // The system clock is not slept on here; only its readings are checked.
 TEST(SystemClock, LocalTimeMatchesTheOperatingSystem) {
   qtm614::installClock(nullptr);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    // time() reads a coarse clock that may lag the precise one by a few milliseconds, so the
+    // seconds are taken from the precise clock on either side.
+    const std::time_t before = preciseSeconds();
     const qtm614::LocalDateTime now = qtm614::localNow();
-    if (std::time(nullptr) != before) continue;      // the second turned in between: look again
+    if (preciseSeconds() != before) continue;        // the second turned in between: look again
     const std::tm parts = *std::localtime(&before);  // the test runs on one thread
     EXPECT_EQ(now.year, parts.tm_year + 1900);
     EXPECT_EQ(now.month, parts.tm_mon + 1);

@@ -103,6 +103,20 @@ class Win32SerialPort : public SerialPort {
     ClearCommBreak(handle_);
   }
 
+  IoStatus setLineRate(unsigned baud) override {
+    if (baud != 9600 && baud != 19200 && baud != 57600 && baud != 115200) return IoStatus::Failed;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(handle_, &dcb)) return statusOfError(GetLastError());
+    if (dcb.BaudRate == baud) return IoStatus::Ok;
+    // What is queued still leaves at the old rate: a serial port's flush waits until the
+    // transmitter is empty.
+    if (!FlushFileBuffers(handle_)) return statusOfError(GetLastError());
+    dcb.BaudRate = baud;
+    if (!SetCommState(handle_, &dcb)) return statusOfError(GetLastError());
+    return IoStatus::Ok;
+  }
+
  private:
   // Reads what has arrived, waiting until at least one byte is there or the deadline passes.
   IoStatus readSome(std::uint8_t* data, DWORD size, SteadyClock::time_point deadline, DWORD& got) {

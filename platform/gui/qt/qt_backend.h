@@ -1,0 +1,45 @@
+#pragma once
+// The Qt 6 Widgets backend: QWidget peers, Qt's event loop as the message loop and pump,
+// QMessageBox for the modal boxes.
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "platform/gui/backend.h"
+#include "platform/gui/control.h"
+#include "platform/gui/form.h"
+
+namespace qtm614 {
+
+class QtBackend : public Backend {
+ public:
+  // Starts Qt with the program's arguments, or shares the QApplication that runs already.
+  QtBackend(int& argc, char** argv);
+  ~QtBackend() override;
+  QtBackend(const QtBackend&) = delete;
+  QtBackend& operator=(const QtBackend&) = delete;
+
+  std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
+  std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;
+  void processMessages() override;
+  int runMessageLoop() override;
+  void quit() override;
+  void showMessageBox(const std::string& title, const std::string& text) override;
+  SaveFailedChoice askAfterFailedSave(const std::string& title, const std::string& text) override;
+  std::string executablePath() override;
+
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  std::unique_ptr<QApplication> ownApplication_;
+  bool inMessageLoop_ = false;
+  bool quitRequested_ = false;
+};
+
+// The window that shows form, or the widget that shows control, on this backend; nullptr when
+// it has no Qt peer (timers have none).
+QWidget* qtWindow(const Form& form);
+QWidget* qtWidget(const Control& control);
+
+}  // namespace qtm614
