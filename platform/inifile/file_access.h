@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and writing for small text files, with failures as values: the one part of
-// the settings-file code that talks to the system. posix_file_access.cpp implements it.
+// the settings-file code that talks to the system. posix_file_access.cpp and
+// win32_file_access.cpp implement it, one per system.
 
 #include <optional>
 #include <string>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
+#include "tests/platform/inifile/posix_files.h"
 #include "tests/platform/inifile/temp_folder.h"
 
 namespace {

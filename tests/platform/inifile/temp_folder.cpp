@@ -1,25 +1,28 @@
 #include "tests/platform/inifile/temp_folder.h"
 
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <random>
 #include <stdexcept>
 
 namespace qtm614::testing {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-  char name[] = "/tmp/qtm614-ini-XXXXXX";
-  if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
+#ifdef _WIN32
+  const fs::path root = fs::temp_directory_path();
+#else
+  const fs::path root = "/tmp";
+#endif
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path candidate = root / ("qtm614-ini-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(candidate)) path_ = candidate.generic_string();
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder could be made");
   fs::permissions(path_, fs::perms(0755));
 }
 
@@ -63,48 +66,6 @@ std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
     bytes += bigEndian ? std::string{high, low} : std::string{low, high};
   }
   return bytes;
-}
-
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-ino_t inodeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_ino;
-}
-
-ChildResult runInChild(const std::function<int(const ReportFunction& report)>& body,
-                       ChildUser user) {
-  int channel[2];
-  if (::pipe(channel) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    ::close(channel[0]);
-    if (user == ChildUser::kNobody && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(100);
-    }
-    const int status = body([&](const std::string& text) {
-      [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
-    });
-    ::_exit(status);
-  }
-  ::close(channel[1]);
-  ChildResult result;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  return result;
 }
 
 }  // namespace qtm614::testing
