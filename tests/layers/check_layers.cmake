@@ -12,7 +12,7 @@ set(allowed_app
 set(allowed_platform/gui "platform/clock;platform/msgbox")
 set(allowed_platform/gui/headless "platform/gui;platform/clock;platform/msgbox")
 set(allowed_platform/gui/qt "platform/gui;platform/clock;platform/msgbox")
-set(allowed_platform/gui/win32 "platform/gui;platform/clock;platform/msgbox")
+set(allowed_platform/gui/win32 "platform/gui;platform/clock;platform/msgbox;platform/winapi")
 set(allowed_platform/inifile "platform/winapi")
 set(allowed_platform/clock "")
 set(allowed_platform/winapi "")

@@ -17,8 +17,8 @@ here=$(dirname "$(readlink -f "$0")")
 "$here/wine_prefix.sh" "$prefix" || exit 1
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-# Programs that open no window need no X server; those that do are started with a display.
-[ -n "${QTM614_WINE_DISPLAY:-}" ] && export DISPLAY=$QTM614_WINE_DISPLAY || unset DISPLAY
+# Programs that open no window need no X server (wine_gui_run.sh starts one for those that do).
+[ "${QTM614_WINE_KEEP_DISPLAY:-}" = 1 ] || unset DISPLAY
 
 filter=""
 listing=0

@@ -1,0 +1,57 @@
+#pragma once
+// The plain Win32 backend: native windows for forms and controls, created in tab order with
+// WS_TABSTOP so that IsDialogMessage gives Tab, Shift+Tab and Space their usual meaning; window
+// timers; MessageBox for the modal boxes, owned by the main window and task-modal.
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/gui/backend.h"
+#include "platform/gui/control.h"
+#include "platform/gui/form.h"
+
+namespace qtm614 {
+
+class Win32TimerPeer;
+
+class Win32Backend : public Backend {
+ public:
+  Win32Backend();
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
+  std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;
+  void processMessages() override;
+  int runMessageLoop() override;
+  void quit() override;
+  void showMessageBox(const std::string& title, const std::string& text) override;
+  SaveFailedChoice askAfterFailedSave(const std::string& title, const std::string& text) override;
+  std::string executablePath() override;
+
+  bool quitRequested() const { return quitRequested_; }
+
+  // The window that receives every timer's WM_TIMER; timers look themselves up by id there.
+  HWND timerWindow() const { return timerWindow_; }
+  UINT_PTR addTimer(Win32TimerPeer* peer);
+  void removeTimer(UINT_PTR id);
+
+ private:
+  static LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  void dispatch(MSG& msg);
+
+  HWND timerWindow_ = nullptr;
+  std::map<UINT_PTR, Win32TimerPeer*> timers_;
+  UINT_PTR nextTimerId_ = 1;
+  bool inMessageLoop_ = false;
+  bool quitRequested_ = false;
+};
+
+// The window that shows form, or the window that shows control; nullptr when it has none (timers).
+HWND win32Window(const Form& form);
+HWND win32Control(const Control& control);
+
+}  // namespace qtm614

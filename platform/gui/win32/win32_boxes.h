@@ -1,0 +1,21 @@
+#pragma once
+// The modal boxes: MessageBox owned by the main window and task-modal, so that no window of the
+// program takes input while one is open (the readings window is disabled for as long as well).
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/gui/save_failed_box.h"
+
+namespace qtm614 {
+
+// The spec's carriage returns as the line breaks MessageBox shows.
+std::wstring toBoxText(const std::string& text);
+
+void showWin32MessageBox(HWND owner, const std::string& title, const std::string& text);
+// Yes tries again, No closes without saving; there is no Cancel, so Escape drops nothing unseen.
+SaveFailedChoice askWin32AfterFailedSave(HWND owner, const std::string& title,
+                                         const std::string& text);
+
+}  // namespace qtm614
