@@ -29,15 +29,20 @@ inline constexpr const char* kPosixSerialPortNumbers =
 inline constexpr const char* kPosixSerialPortRanges = "1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM";
 inline constexpr const char* kWindowsSerialPortNumbers = "the serial port, n = COMn (1-255)";
 inline constexpr const char* kWindowsSerialPortRanges = "1-255 COM1-COM255";
+// A device path as a user would give one.
+inline constexpr const char* kPosixSerialPathExample = "/dev/ttyUSB0 or a pty";
+inline constexpr const char* kWindowsSerialPathExample = R"(\\.\COM3)";
 
 #ifdef _WIN32
 inline std::string standardSerialPath(std::int16_t portNum) { return windowsSerialPath(portNum); }
 inline constexpr const char* kSerialPortNumbers = kWindowsSerialPortNumbers;
 inline constexpr const char* kSerialPortRanges = kWindowsSerialPortRanges;
+inline constexpr const char* kSerialPathExample = kWindowsSerialPathExample;
 #else
 inline std::string standardSerialPath(std::int16_t portNum) { return posixSerialPath(portNum); }
 inline constexpr const char* kSerialPortNumbers = kPosixSerialPortNumbers;
 inline constexpr const char* kSerialPortRanges = kPosixSerialPortRanges;
+inline constexpr const char* kSerialPathExample = kPosixSerialPathExample;
 #endif
 
 }  // namespace qtm614::tmex

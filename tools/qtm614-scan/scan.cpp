@@ -13,6 +13,7 @@
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/serial_path.h"
 #include "platform/tmex/tmex_api.h"
 
 namespace qtm614::scan {
@@ -186,7 +187,8 @@ std::string usageText() {
     text << "          " << a->portType << "  " << a->name << "; NUMBER: " << a->numbers << "\n";
   }
   if (!pathTypes.empty()) {
-    text << "  PATH    the adapter's device path (for example /dev/ttyUSB0 or a pty)\n";
+    text << "  PATH    the adapter's device path (for example " << tmex::kSerialPathExample
+         << ")\n";
   }
   if (!listTypes.empty()) text << "  TYPE alone lists the ports of that type that exist\n";
   return text.str();
