@@ -1,14 +1,14 @@
 // The program entry: the toolkit, the main window, the readings window, the message loop.
 
+#include "app/diagnostic_boxes.h"
 #include "app/program_windows.h"
 #include "platform/gui/application.h"
 #include "platform/gui/toolkit.h"
-#include "platform/tmex/diagnostics.h"
 
 int main(int argc, char* argv[]) {
   const auto toolkit = qtm614::createToolkitBackend(argc, argv);
   qtm614::installBackend(toolkit.get());
-  qtm614::tmex::setDiagnosticProgramName("qtm614");
+  installProgramDiagnostics();
   int status = 0;
   {
     ProgramWindows windows;
