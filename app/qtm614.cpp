@@ -3,10 +3,12 @@
 #include "app/program_windows.h"
 #include "platform/gui/application.h"
 #include "platform/gui/toolkit.h"
+#include "platform/tmex/diagnostics.h"
 
 int main(int argc, char* argv[]) {
   const auto toolkit = qtm614::createToolkitBackend(argc, argv);
   qtm614::installBackend(toolkit.get());
+  qtm614::tmex::setDiagnosticProgramName("qtm614");
   int status = 0;
   {
     ProgramWindows windows;

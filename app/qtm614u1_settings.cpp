@@ -52,11 +52,8 @@ std::string Tqtm614f1::saveSettings() {
       {"Timings", "Secs Between Reads", boxText(eSecsBtwReads)},
       {"View", "Show Raw Values", sTmp},
   };
-  // The first write that fails ends the saving.
-  for (const auto& entry : entries) {
-    if (auto error = ini.writeString(entry.section, entry.key, entry.value)) {
-      return error->message();
-    }
-  }
+  // The six writes build the new text; it reaches the disk in one replacement.
+  for (const auto& entry : entries) ini.setString(entry.section, entry.key, entry.value);
+  if (auto error = ini.save()) return error->message();
   return {};
 }

@@ -14,10 +14,12 @@ function(qtm614_add_library name)
   qtm614_setup_target(${name})
 endfunction()
 
-# qtm614_add_test(NAME SOURCES src... LIBS lib... [QT])
+# qtm614_add_test(NAME SOURCES src... LIBS lib... [QT] [LABELS label...])
 # QT: the test has its own main that selects the offscreen platform; otherwise gtest_main is used.
+# LABELS: for example "threads" for the tests that run threads (pseudo-terminal adapters), which
+# the ThreadSanitizer tree runs.
 function(qtm614_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   qtm614_setup_target(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
@@ -26,11 +28,13 @@ function(qtm614_add_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest)
   endif()
+  # The environment comes from the test presets: a list-valued ENVIRONMENT here would be split
+  # into pairs of property names and values by the discovery script.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${QTM614_TEST_ENVIRONMENT}" TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
 endfunction()
 
 set(QTM614_TEST_ENVIRONMENT
@@ -39,15 +43,3 @@ set(QTM614_TEST_ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   CACHE INTERNAL "environment of every test")
-
-# Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
-function(qtm614_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-       ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()

@@ -8,9 +8,14 @@ using qtm614::ControlKind;
 using qtm614::LayoutRow;
 
 constexpr LayoutRow kRows[] = {
-    {.name = "meReadings", .kind = ControlKind::Memo, .text = "meReadings",
-     .bounds = {8, 8, 658, 297}, .tabOrder = 0, .font = qtm614::FontKind::FixedPitch13,
-     .scrollBars = qtm614::ScrollBars::Vertical, .anchors = qtm614::kAnchorsAll},
+    {.name = "meReadings",
+     .kind = ControlKind::Memo,
+     .text = "meReadings",
+     .bounds = {8, 8, 658, 297},
+     .tabOrder = 0,
+     .font = qtm614::FontKind::FixedPitch13,
+     .scrollBars = qtm614::ScrollBars::Vertical,
+     .anchors = qtm614::kAnchorsAll},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@ set -euo pipefail
 
 # Further packages may be named as arguments (the run command adds what a desktop needs).
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth x11-utils "$@")
+          clang-format xvfb xauth x11-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

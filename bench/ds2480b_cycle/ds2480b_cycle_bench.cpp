@@ -1,7 +1,7 @@
 // One full reading cycle through a DS2480B adapter, emulated on a pseudo-terminal and paced like a
 // 9600 baud line, without the conversion wait (it runs on a virtual clock). Reports the bytes sent
-// and received, the answers waited for, the wall time, and the floor: every byte on the line at
-// 1.04 ms.
+// and received, the answers waited for, the wall time, and the floor: the larger direction's bytes
+// at 1.04 ms each (the line is full duplex, so the two directions overlap).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,16 +9,19 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
-#include "onewire/ibtmexpw.h"
+#include "bench/ds2480b_cycle/line_floor.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/crc8.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "platform/tmex/testing/line_statistics.h"
+#include "platform/tmex/tmex_api.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -27,8 +30,15 @@ namespace {
 
 using namespace qtm614;
 
-constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;  // start bit, 8 data bits, stop bit
 std::uint8_t stateBuffer[16384];
+
+// Per cycle, for the summary after the run.
+struct CycleFigures {
+  double sent = 0;
+  double received = 0;
+  double wallMs = 0;
+};
+CycleFigures lastFigures;
 
 bool readingCycle(std::int32_t session, tmex::RomId rom) {
   std::int16_t romBuffer[10] = {};
@@ -70,7 +80,10 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  // The built-in driver of port type 5 with its default settings.
+  // The driver of port type 5 with its default settings, its serial line counted.
+  tmex::registerBusMasterType(
+      tmex::kDs2480bPortType,
+      ds2480b::ds2480bFactory(ds2480b::Ds2480bSettings{}, ds2480b::countingSerialOpener()));
   tmex::bindPortPath(tmex::kDs2480bPortType, 1, options.linkPath);
   const std::int32_t session = TMExtendedStartSession(1, tmex::kDs2480bPortType, nullptr);
   if (session <= 0 || TMSetup(session) != tmex::kSetupReady) {
@@ -102,14 +115,16 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   }
   TMEndSession(session);
   tmex::resetLibraryForTests();
+  tmex::unregisterPortType(tmex::kDs2480bPortType);
   adapter.reset();
   ::rmdir(folder.c_str());
   if (cycles == 0) return;
 
   const double n = static_cast<double>(cycles);
-  const double floorMs = static_cast<double>(sent + received) / n * kByteMs;
-  state.counters["bytes_sent"] = static_cast<double>(sent) / n;
-  state.counters["bytes_received"] = static_cast<double>(received) / n;
+  lastFigures = {static_cast<double>(sent) / n, static_cast<double>(received) / n, wallMs / n};
+  const double floorMs = bench::lineFloorMs(lastFigures.sent, lastFigures.received);
+  state.counters["bytes_sent"] = lastFigures.sent;
+  state.counters["bytes_received"] = lastFigures.received;
   state.counters["writes"] = static_cast<double>(writes) / n;
   state.counters["answers_waited"] = static_cast<double>(waits) / n;
   state.counters["wall_ms"] = wallMs / n;
@@ -124,4 +139,18 @@ BENCHMARK(BM_ReadingCycleOverPacedEmulator)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (lastFigures.wallMs > 0) {
+    const double floorMs = bench::lineFloorMs(lastFigures.sent, lastFigures.received);
+    std::printf(
+        "per reading cycle: %.1f bytes host to adapter, %.1f bytes adapter to host; floor %.1f ms "
+        "(the larger direction, 10 bits a byte at 9600 baud); wall %.1f ms = %.2f x the floor\n",
+        lastFigures.sent, lastFigures.received, floorMs, lastFigures.wallMs,
+        lastFigures.wallMs / floorMs);
+  }
+  return 0;
+}

@@ -8,9 +8,8 @@
 
 #include <sys/resource.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -28,8 +27,10 @@
 #include <vector>
 
 #include "app/program_windows.h"
+#include "platform/gui/application.h"
 #include "platform/gui/executable_folder.h"
 #include "platform/gui/memo.h"
+#include "platform/gui/toolkit.h"
 #include "platform/msgbox/message_box.h"
 
 namespace {
@@ -64,8 +65,8 @@ struct Latencies {
 };
 
 // First figure: readings back to back; a second thread posts clicks on "Take One  Tture Reading"
-// while they run. Each click arrives inside a reading and is turned away at once, so the time until
-// its handler has run is the time the click waited for the message pump.
+// to the toolkit's event queue while they run. Each click arrives inside a reading and is turned
+// away at once, so the time until it has been handled is the time it waited for the message pump.
 void measureClickLatency(double seconds) {
   ProgramWindows windows;
   Tqtm614f1& w = *windows.main;
@@ -75,10 +76,11 @@ void measureClickLatency(double seconds) {
     std::exit(1);
   }
   Latencies lat;
-  QObject::connect(w.buTakeTture, &QPushButton::clicked, [&lat] {
+  const auto click = [&w, &lat] {
+    w.buTakeTtureClick();
     const std::lock_guard<std::mutex> lock(lat.mutex);
     lat.handled.push_back(Clock::now());
-  });
+  };
 
   std::atomic<bool> reading{false};
   std::atomic<bool> done{false};
@@ -92,7 +94,7 @@ void measureClickLatency(double seconds) {
         const std::lock_guard<std::mutex> lock(lat.mutex);
         lat.posted.push_back(Clock::now());
       }
-      QMetaObject::invokeMethod(w.buTakeTture, &QPushButton::click, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(QCoreApplication::instance(), click, Qt::QueuedConnection);
     }
   });
 
@@ -109,7 +111,7 @@ void measureClickLatency(double seconds) {
   done = true;
   clicker.join();
   // Clicks posted in the last moments of the last reading.
-  QCoreApplication::processEvents();
+  qtm614::processMessages();
 
   std::vector<double> ms;
   const std::lock_guard<std::mutex> lock(lat.mutex);
@@ -131,8 +133,8 @@ void measureRepetitionCpu(double seconds) {
   const double cpuBefore = cpuSeconds();
   const auto wallBefore = Clock::now();
   windows.show();
-  QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QCoreApplication::exit(0); });
-  QApplication::exec();
+  QTimer::singleShot(static_cast<int>(seconds * 1000), [] { qtm614::backend().quit(); });
+  qtm614::runMessageLoop();
   const double cpu = cpuSeconds() - cpuBefore;
   const double wall = msBetween(wallBefore, Clock::now()) / 1000.0;
   std::printf("repeated readings: %.1f s, %d cycles, %d lines in the readings window\n", wall,
@@ -163,13 +165,14 @@ int main(int argc, char* argv[]) {
                  "  each above 0 and at most 3600, default 10\n");
     return 2;
   }
-  QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  const std::unique_ptr<qtm614::Backend> toolkit = qtm614::createToolkitBackend(argc, argv);
+  qtm614::installBackend(toolkit.get());
 
   std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   writeSettings(pattern);
   qtm614::overrideExecutableFolder(pattern);
+  // The boxes go to standard error, so that nothing waits for an answer.
   qtm614::installMessageBox(
       [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
 
@@ -178,5 +181,6 @@ int main(int argc, char* argv[]) {
 
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);
+  qtm614::installBackend(nullptr);
   return 0;
 }

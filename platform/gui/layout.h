@@ -57,7 +57,7 @@ struct LayoutRow {
 struct FormLayout {
   const char* name;
   const char* caption;
-  Rect bounds;  // left and top of the window, width and height of its client area
+  Rect bounds;              // left and top of the window, width and height of its client area
   bool borderIcons = true;  // false: a title bar without system menu, minimise, maximise, close
   bool resizable = true;
   const char* onCreate = "";

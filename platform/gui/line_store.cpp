@@ -28,7 +28,8 @@ const char* LineStore::keep(std::string_view text) {
 
 void LineStore::insert(std::size_t index, std::string_view text) {
   // Lines longer than 4 GiB cannot arrive here (a memo line is a message); cut rather than wrap.
-  const std::size_t length = std::min<std::size_t>(text.size(), std::numeric_limits<std::uint32_t>::max());
+  const std::size_t length =
+      std::min<std::size_t>(text.size(), std::numeric_limits<std::uint32_t>::max());
   text = text.substr(0, length);
   const Ref ref{keep(text), static_cast<std::uint32_t>(length)};
   const std::size_t position = index >= refs_.size() ? 0 : refs_.size() - index;

@@ -15,15 +15,27 @@ std::string withoutLineBreaks(std::string text) {
   return text;
 }
 
+void setIn(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+           const std::string& value) {
+  ini::setValue(lines, withoutLineBreaks(section), withoutLineBreaks(key),
+                withoutLineBreaks(value));
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  ini::ReadResult read = ini::readWholeFile(path_);
+  const ini::ReadResult read = ini::readWholeFile(path_);
   if (read.reason) {
     loadError_ = IniError{path_, *read.reason};
     return;
   }
-  lines_ = ini::splitLines(read.content, byteOrderMark_);
+  ini::DecodedText decoded = ini::decodeText(read.content);
+  if (decoded.failure) {
+    loadError_ = IniError{path_, *decoded.failure};
+    return;
+  }
+  encoding_ = decoded.encoding;
+  lines_ = ini::splitLines(decoded.text);
 }
 
 std::string IniFile::readString(const std::string& section, const std::string& key,
@@ -31,16 +43,32 @@ std::string IniFile::readString(const std::string& section, const std::string& k
   return ini::findValue(lines_, section, key).value_or(defaultValue);
 }
 
+void IniFile::setString(const std::string& section, const std::string& key,
+                        const std::string& value) {
+  if (!loadError_) setIn(lines_, section, key, value);
+}
+
+std::optional<IniError> IniFile::save() {
+  if (loadError_) return loadError_;
+  return write(lines_);
+}
+
 std::optional<IniError> IniFile::writeString(const std::string& section, const std::string& key,
                                              const std::string& value) {
   if (loadError_) return loadError_;
   std::vector<std::string> lines = lines_;
-  ini::setValue(lines, withoutLineBreaks(section), withoutLineBreaks(key),
-                withoutLineBreaks(value));
-  std::string content = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
-  for (const std::string& line : lines) content += line + "\r\n";
-  if (auto reason = ini::writeWholeFile(path_, content)) return IniError{path_, *reason};
+  setIn(lines, section, key, value);
+  if (auto error = write(lines)) return error;
   lines_ = std::move(lines);
+  return std::nullopt;
+}
+
+std::optional<IniError> IniFile::write(const std::vector<std::string>& lines) const {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  if (auto reason = ini::writeWholeFile(path_, ini::encodeText(text, encoding_))) {
+    return IniError{path_, *reason};
+  }
   return std::nullopt;
 }
 

@@ -80,18 +80,13 @@ ParsedLine parseLine(std::string_view line) {
     if (!name.empty()) {
       p.kind = LineKind::kKey;
       p.name = name;
-      p.valueStart = eq + 1;
-      while (p.valueStart < line.size() && isBlank(line[p.valueStart])) ++p.valueStart;
-      p.value = trim(line.substr(p.valueStart));
+      p.value = trim(line.substr(eq + 1));
     }
   }
   return p;
 }
 
-std::vector<std::string> splitLines(std::string_view text, bool& hadByteOrderMark) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  hadByteOrderMark = text.substr(0, kBom.size()) == kBom;
-  if (hadByteOrderMark) text.remove_prefix(kBom.size());
+std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -130,8 +125,8 @@ void setValue(std::vector<std::string>& lines, std::string_view section, std::st
     return;
   }
   if (const std::size_t at = findKey(lines, ranges, key); at != kNone) {
-    std::string& line = lines[at];
-    line = line.substr(0, parseLine(line).valueStart) + std::string(value);
+    // The file's spelling of the key, and nothing around "=" that the value does not hold.
+    lines[at] = std::string(parseLine(lines[at]).name) + "=" + std::string(value);
     return;
   }
   // After the last key line of the section's first part, so before the blank line that ends it.

@@ -14,16 +14,14 @@ enum class LineKind { kBlank, kComment, kSection, kKey, kOther };
 
 struct ParsedLine {
   LineKind kind = LineKind::kOther;
-  std::string_view name;       // section or key name, blanks trimmed
-  std::string_view value;      // key value, blanks trimmed, quotes kept
-  std::size_t valueStart = 0;  // where the value begins in the line (after "=" and its blanks)
+  std::string_view name;   // section or key name, blanks trimmed
+  std::string_view value;  // key value, blanks trimmed, quotes kept
 };
 
 ParsedLine parseLine(std::string_view line);
 
-// Splits a file's text into lines; CR LF, LF and a lone CR all end a line. A leading UTF-8
-// byte-order mark is dropped and reported.
-std::vector<std::string> splitLines(std::string_view text, bool& hadByteOrderMark);
+// Splits a file's text into lines; CR LF, LF and a lone CR all end a line.
+std::vector<std::string> splitLines(std::string_view text);
 
 // The value of the first key named key in the section named section (ASCII letters match in
 // either case; a section that appears twice is searched in file order); the empty section name
@@ -31,9 +29,9 @@ std::vector<std::string> splitLines(std::string_view text, bool& hadByteOrderMar
 std::optional<std::string> findValue(const std::vector<std::string>& lines,
                                      std::string_view section, std::string_view key);
 
-// Sets key in section: in place when it exists (the file's spelling of the name is kept), after
-// the last key line of the section when only the section exists, else as a new section at the
-// end, after one empty line.
+// Sets key in section. An existing key's line becomes the key in the file's spelling, "=" and the
+// value, with nothing added on either side of "="; a missing key goes after the last key line of
+// its section, or with a new section at the end, after one empty line.
 void setValue(std::vector<std::string>& lines, std::string_view section, std::string_view key,
               std::string_view value);
 

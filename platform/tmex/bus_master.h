@@ -5,16 +5,17 @@
 //
 // How an adapter plugs in (for example platform/tmex/adapters/ds2480b):
 //  - Implement BusMaster in its own folder and static library. The library may include the
-//    header-only files of platform/tmex (this one, port_request.h, rom_id.h, crc8.h,
-//    result_codes.h) but must not link qtm614_tmex itself, since qtm614_tmex links the adapters.
+//    header-only files of platform/tmex (this one, adapter_descriptor.h, port_request.h,
+//    rom_id.h, crc8.h, result_codes.h) and link qtm614_tmex_diagnostics, but must not link
+//    qtm614_tmex itself, since qtm614_tmex links the adapters.
 //  - Offer one function of the shape BusMasterFactory (below), for example
 //      BusMasterOpening openDs2480bBusMaster(const PortRequest& request);
-//    It opens request.devicePath (the bound path of the port number, or the standard serial
-//    path; see port_request.h) and returns the adapter, or no adapter and failure 0 when the port
-//    cannot be opened (the session start then answers 0).
-//  - Add its line to the table of built-in port types in platform/tmex/registry.cpp. The folder's
-//    CMakeLists.txt is added by platform/tmex/CMakeLists.txt when it exists, and a target named
-//    qtm614_tmex_ds2480b is linked into qtm614_tmex automatically.
+//    It opens request.devicePath (the bound path of the port number, or the one the descriptor's
+//    path rule gives) and returns the adapter, or no adapter and failure 0 when the port cannot
+//    be opened (the session start then answers 0; the reason goes to reportDiagnostic).
+//  - Export one AdapterDescriptor (adapter_descriptor.h): port type, name, the factory and the
+//    device-path rule. Add its line to the table in platform/tmex/registry.cpp, and add the folder
+//    and its link to platform/tmex/CMakeLists.txt.
 //
 // Calls come from one thread, one at a time. None of them may block without a deadline.
 

@@ -1,36 +1,49 @@
-// The eight entry points: look the session up, let its port driver answer, tell the observer.
+// The eight entry points: look the session up, let its port driver answer, tell the hook.
 
-#include <vector>
+#include <array>
+#include <initializer_list>
 
-#include "onewire/ibtmexpw.h"
+#include "platform/tmex/entry_point.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/session_table.h"
+#include "platform/tmex/tmex_api.h"
 
 using qtm614::tmex::EntryPoint;
 
 namespace {
 
-void tell(EntryPoint entry, std::int32_t session, std::vector<std::int32_t> args = {}) {
-  if (qtm614::tmex::CallObserver* o = qtm614::tmex::callObserver()) o->called(entry, session, args);
+qtm614::tmex::EntryPointHook hook = nullptr;
+
+// Each call site tests observed() first, so the arguments are gathered only for a hook.
+bool observed() { return hook != nullptr; }
+
+void tell(EntryPoint entry, std::int32_t session, std::initializer_list<std::int32_t> args = {}) {
+  hook(entry, session, std::span<const std::int32_t>(args.begin(), args.size()));
 }
 
-std::vector<std::int32_t> romArgs(const std::int16_t* romBuffer) {
-  if (romBuffer == nullptr) return {};
-  return std::vector<std::int32_t>(romBuffer, romBuffer + 8);
+void tellRom(std::int32_t session, const std::int16_t* romBuffer) {
+  std::array<std::int32_t, 8> args{};
+  if (romBuffer == nullptr) return hook(EntryPoint::Rom, session, {});
+  for (std::size_t k = 0; k < args.size(); ++k) args[k] = romBuffer[k];
+  hook(EntryPoint::Rom, session, args);
 }
 
 }  // namespace
 
+void qtm614::tmex::setEntryPointHook(EntryPointHook h) { hook = h; }
+
 std::int32_t TMExtendedStartSession(std::int16_t portNum, std::int16_t portType, void* options) {
   const std::int32_t r = qtm614::tmex::startSession(portNum, portType, options);
-  tell(EntryPoint::StartSession, r, {portNum, portType});
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::StartSession, r, {portNum, portType});
   return r;
 }
 
 std::int16_t TMSetup(std::int32_t session) {
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r = d != nullptr ? d->setup() : qtm614::tmex::kInvalidSession;
-  tell(EntryPoint::Setup, session);
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::Setup, session);
   return r;
 }
 
@@ -39,7 +52,8 @@ std::int16_t TMRom(std::int32_t session, void* stateBuffer, std::int16_t* romBuf
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   std::int16_t r = qtm614::tmex::kInvalidSession;
   if (d != nullptr) r = romBuffer != nullptr ? d->rom(romBuffer) : qtm614::tmex::kBadArgument;
-  tell(EntryPoint::Rom, session, romArgs(romBuffer));
+  if (observed()) [[unlikely]]
+    tellRom(session, romBuffer);
   return r;
 }
 
@@ -47,7 +61,8 @@ std::int16_t TMStrongAccess(std::int32_t session, void* stateBuffer) {
   (void)stateBuffer;
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r = d != nullptr ? d->strongAccess() : qtm614::tmex::kInvalidSession;
-  tell(EntryPoint::StrongAccess, session);
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::StrongAccess, session);
   return r;
 }
 
@@ -55,14 +70,16 @@ std::int16_t TMAccess(std::int32_t session, void* stateBuffer) {
   (void)stateBuffer;
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r = d != nullptr ? d->access() : qtm614::tmex::kInvalidSession;
-  tell(EntryPoint::Access, session);
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::Access, session);
   return r;
 }
 
 std::int16_t TMTouchByte(std::int32_t session, std::int16_t byte) {
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r = d != nullptr ? d->touchByte(byte) : qtm614::tmex::kInvalidSession;
-  tell(EntryPoint::TouchByte, session, {byte});
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::TouchByte, session, {byte});
   return r;
 }
 
@@ -71,12 +88,14 @@ std::int16_t TMOneWireLevel(std::int32_t session, std::int16_t operation, std::i
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r =
       d != nullptr ? d->oneWireLevel(operation, level, prime) : qtm614::tmex::kInvalidSession;
-  tell(EntryPoint::OneWireLevel, session, {operation, level, prime});
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::OneWireLevel, session, {operation, level, prime});
   return r;
 }
 
 std::int16_t TMEndSession(std::int32_t session) {
   const std::int16_t r = qtm614::tmex::endSession(session);
-  tell(EntryPoint::EndSession, session);
+  if (observed()) [[unlikely]]
+    tell(EntryPoint::EndSession, session);
   return r;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A port driver works at the level of the entry points. The library's own port types are bus
 // masters composed by the core (composed_driver.h); tests may register a driver of their own that
-// answers the entry points directly (scripted_port.h).
+// answers the entry points directly (testing/scripted_port.h).
 
 #include <cstdint>
 #include <functional>

@@ -1,37 +1,51 @@
-// The one table of port types. Built-in types are listed in builtInPortTypes(); tests and tools
-// add theirs at run time.
+// The one table of port types: one line per adapter folder. Tests and tools add theirs at run
+// time.
 
 #include "platform/tmex/registry.h"
 
 #include <map>
 #include <utility>
 
+#include "platform/tmex/adapters/ds2480b/ds2480b_descriptor.h"
 #include "platform/tmex/adapters/simulated/simulated_port.h"
 #include "platform/tmex/composed_driver.h"
-#include "platform/tmex/result_codes.h"
 #include "platform/tmex/session_table.h"
-#ifdef QTM614_TMEX_HAVE_DS2480B
-#include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
-#endif
 
 namespace qtm614::tmex {
 namespace {
 
-std::map<std::int16_t, PortFactory> builtInPortTypes() {
-  std::map<std::int16_t, PortFactory> table;
-  table[kSimulatedPortType] = composedPortFactory(&simulated::openSimulatedBusMaster);
-  // Each adapter folder adds its port type here, guarded by the definition that
-  // platform/tmex/CMakeLists.txt sets once the adapter's target exists.
-#ifdef QTM614_TMEX_HAVE_DS2480B
-  table[kDs2480bPortType] = composedPortFactory(&ds2480b::openDs2480bBusMaster);
-#endif
+// In port-type order.
+std::span<const AdapterDescriptor* const> adapterTable() {
+  static const AdapterDescriptor* const table[] = {
+      &simulated::simulatedAdapter(),
+      &ds2480b::ds2480bAdapter(),
+  };
   return table;
 }
 
+struct Registration {
+  PortFactory factory;
+  DevicePathRule devicePath = nullptr;
+};
+
+Registration fromDescriptor(const AdapterDescriptor& d) {
+  return {d.port ? d.port : composedPortFactory(d.busMaster), d.devicePath};
+}
+
 struct Registry {
-  std::map<std::int16_t, PortFactory> builtIn = builtInPortTypes();
-  std::map<std::int16_t, PortFactory> added;
+  std::map<std::int16_t, Registration> builtIn;
+  std::map<std::int16_t, Registration> added;
   std::map<std::pair<std::int16_t, std::int16_t>, std::string> paths;
+
+  Registry() {
+    for (const AdapterDescriptor* d : adapterTable()) builtIn[d->portType] = fromDescriptor(*d);
+  }
+
+  const Registration* find(std::int16_t portType) const {
+    if (const auto it = added.find(portType); it != added.end()) return &it->second;
+    if (const auto it = builtIn.find(portType); it != builtIn.end()) return &it->second;
+    return nullptr;
+  }
 };
 
 Registry& registry() {
@@ -41,12 +55,22 @@ Registry& registry() {
 
 }  // namespace
 
-void registerBusMasterType(std::int16_t portType, BusMasterFactory factory) {
-  registerPortType(portType, composedPortFactory(std::move(factory)));
+std::span<const AdapterDescriptor* const> builtInAdapters() { return adapterTable(); }
+
+const AdapterDescriptor* findAdapter(std::int16_t portType) {
+  for (const AdapterDescriptor* d : adapterTable()) {
+    if (d->portType == portType) return d;
+  }
+  return nullptr;
 }
 
-void registerPortType(std::int16_t portType, PortFactory factory) {
-  registry().added[portType] = std::move(factory);
+void registerBusMasterType(std::int16_t portType, BusMasterFactory factory,
+                           DevicePathRule devicePath) {
+  registerPortType(portType, composedPortFactory(std::move(factory)), devicePath);
+}
+
+void registerPortType(std::int16_t portType, PortFactory factory, DevicePathRule devicePath) {
+  registry().added[portType] = Registration{std::move(factory), devicePath};
 }
 
 void unregisterPortType(std::int16_t portType) {
@@ -54,10 +78,8 @@ void unregisterPortType(std::int16_t portType) {
 }
 
 PortFactory findPortType(std::int16_t portType) {
-  const Registry& r = registry();
-  if (const auto it = r.added.find(portType); it != r.added.end()) return it->second;
-  if (const auto it = r.builtIn.find(portType); it != r.builtIn.end()) return it->second;
-  return {};
+  const Registration* r = registry().find(portType);
+  return r != nullptr ? r->factory : PortFactory{};
 }
 
 void bindPortPath(std::int16_t portType, std::int16_t portNum, const std::string& path) {
@@ -71,8 +93,9 @@ void bindPortPath(std::int16_t portType, std::int16_t portNum, const std::string
 std::string devicePathFor(std::int16_t portType, std::int16_t portNum) {
   const Registry& r = registry();
   if (const auto it = r.paths.find({portType, portNum}); it != r.paths.end()) return it->second;
-  if (portType == kSimulatedPortType) return {};
-  return standardSerialPath(portNum);
+  const Registration* reg = r.find(portType);
+  if (reg == nullptr || reg->devicePath == nullptr) return {};
+  return reg->devicePath(portNum);
 }
 
 void resetRegistry() { registry().paths.clear(); }

@@ -25,7 +25,6 @@ std::map<std::int32_t, Session>& sessions() {
 
 std::int32_t nextHandle = kFirstSessionHandle;
 bool handlesUsedUp = false;  // the largest handle has been given out
-CallObserver* observer = nullptr;
 
 // Takes the session out of the table before its driver runs, so nothing can reach it meanwhile.
 void endTaken(std::map<std::int32_t, Session>::iterator it) {
@@ -104,9 +103,5 @@ std::size_t openSessionCount(std::int16_t portType) {
   for (const auto& entry : sessions()) n += entry.second.portType == portType ? 1 : 0;
   return n;
 }
-
-CallObserver* callObserver() { return observer; }
-
-void setCallObserver(CallObserver* o) { observer = o; }
 
 }  // namespace qtm614::tmex

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/tmex/entry_point.h"
 #include "platform/tmex/port_driver.h"
 
 namespace qtm614::tmex {
@@ -23,7 +22,5 @@ std::int16_t endSession(std::int32_t handle);
 void endSessionsOfPortType(std::int16_t portType);
 void endAllSessions();
 std::size_t openSessionCount(std::int16_t portType);
-
-CallObserver* callObserver();
 
 }  // namespace qtm614::tmex

@@ -1,12 +1,9 @@
 // Closing the main window: Quit and the close box run one sequence, once.
 
-#include <QCoreApplication>
-#include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 
 #include "onewire/ibtmexpw.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "window_fixture.h"
 
 namespace {
@@ -36,23 +33,24 @@ TEST_F(CloseTest, QuitAndTheCloseBoxEndTheSessionOnlyWhenItWasValid) {
     ASSERT_GT(w().liSessHdl, 0);
     w().boSessionValid = c.sessionValid;
     w().boReadingRepeatedly = true;
-    w().tiReadRepeatedly.start(1000);
+    w().tiReadRepeatedly->setInterval(1000);
+    w().tiReadRepeatedly->setEnabled(true);
     bool endedBeforeSaving = false;
     port.onCall(EntryPoint::EndSession, [&](const qtm614::tmex::ScriptedCall&) {
-      endedBeforeSaving = !std::filesystem::exists(settingsPath()) && messages.empty();
+      endedBeforeSaving = !std::filesystem::exists(settingsPath()) && messages().empty();
       return 1;
     });
-    messages.clear();
+    ui.clearBoxes();
     port.clearCalls();
     if (c.viaQuit) {
-      w().buQuit->click();
+      ui.click(*w().buQuit);
     } else {
       closeMainWindow();
     }
     SCOPED_TRACE(std::string(c.way) + (c.sessionValid ? ", valid session" : ", no session"));
     EXPECT_TRUE(w().isClosed());
     EXPECT_TRUE(w().closingBegun);
-    EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+    EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
     EXPECT_TRUE(w().boReadingRepeatedly) << "only the timer is stopped";
     // Ending the session is the only driver call that closing makes, and only for a valid one.
     ASSERT_EQ(port.calls().size(), c.sessionValid ? 1u : 0u);
@@ -62,7 +60,7 @@ TEST_F(CloseTest, QuitAndTheCloseBoxEndTheSessionOnlyWhenItWasValid) {
       EXPECT_TRUE(endedBeforeSaving);
     }
     EXPECT_TRUE(std::filesystem::exists(settingsPath()));
-    EXPECT_EQ(messages, std::vector<std::string>{kClosingBox});
+    EXPECT_EQ(messages(), std::vector<std::string>{kClosingBox});
     destroyWindows();
     std::filesystem::remove(settingsPath());
   }
@@ -73,43 +71,47 @@ TEST_F(CloseTest, ASecondCloseRequestDoesNothing) {
   makeWindows();
   w().liSessHdl = TMExtendedStartSession(1, ScriptedPort::kPortType, nullptr);
   w().boSessionValid = true;
-  w().buQuit->click();
+  ui.click(*w().buQuit);
   std::filesystem::remove(settingsPath());
-  w().buQuit->click();
+  ui.click(*w().buQuit);
   closeMainWindow();
-  EXPECT_EQ(messages, std::vector<std::string>{kClosingBox});
+  EXPECT_EQ(messages(), std::vector<std::string>{kClosingBox});
   EXPECT_EQ(port.count(EntryPoint::EndSession), 1u);
   EXPECT_FALSE(std::filesystem::exists(settingsPath()));
 }
 
 TEST_F(CloseTest, ACloseRequestFromInsideTheClosingBoxDoesNothing) {
   makeWindows();
-  int closingBoxes = 0;
-  qtm614::installMessageBox([&](const std::string& text) {
-    messages.push_back(text);
-    ++closingBoxes;
-    w().buQuit->click();
+  ui.setBoxesAnswerAtOnce(false);
+  bool quitTaken = true;
+  bool closeBoxTaken = true;
+  bool secondCloseWent = true;
+  clock->afterMs(10, [&] {
+    ASSERT_TRUE(ui.boxOpen());
+    quitTaken = ui.click(*w().buQuit);
+    closeBoxTaken = ui.pressCloseBox(w());
+    secondCloseWent = w().close();
+    ui.answerBox();
   });
-  w().buQuit->click();
-  EXPECT_EQ(closingBoxes, 1);
+  ui.click(*w().buQuit);
+  EXPECT_FALSE(quitTaken) << "no input reaches the windows while the box is open";
+  EXPECT_FALSE(closeBoxTaken);
+  EXPECT_FALSE(secondCloseWent) << "the close sequence runs once";
+  EXPECT_EQ(messages(), std::vector<std::string>{kClosingBox});
   EXPECT_TRUE(w().isClosed());
 }
 
 TEST_F(CloseTest, ClosingTheMainWindowEndsTheMessageLoopWhileTheReadingsWindowIsUp) {
   makeWindows();
+  // The click is queued ahead of the activation, so the start-up never runs.
+  ui.postClick(*w().buQuit);
   readings().show();
-  QTimer::singleShot(0, &w(), [this] { w().buQuit->click(); });
-  // Ends the loop only if closing failed to.
-  QTimer failSafe;
-  failSafe.setSingleShot(true);
-  QObject::connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-  failSafe.start(5000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
-  failSafe.stop();
+  w().show();
+  EXPECT_EQ(ui.runMessageLoop(), 0);
+  EXPECT_TRUE(ui.quitRequested());
   EXPECT_TRUE(readings().isVisible()) << "the readings window is not closed by the program";
-  EXPECT_FALSE(w().testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_FALSE(readings().testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_EQ(messages, std::vector<std::string>{kClosingBox});
+  EXPECT_FALSE(readings().isClosed());
+  EXPECT_EQ(messages(), std::vector<std::string>{kClosingBox});
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 // The main window right after the program entry made it: defaults, layout, bindings.
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 
+#include "platform/gui/application.h"
 #include "platform/gui/memo.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "window_fixture.h"
 
 namespace {
 
 class CreationTest : public WindowFixture {};
+
+// What a control shows: a caption, an edit box's text, or a memo's lines one per line.
+std::string shownText(const qtm614::Control& control) {
+  if (const auto* button = dynamic_cast<const qtm614::Button*>(&control)) return button->caption();
+  if (const auto* label = dynamic_cast<const qtm614::Label*>(&control)) return label->caption();
+  if (const auto* box = dynamic_cast<const qtm614::CheckBox*>(&control)) return box->caption();
+  if (const auto* edit = dynamic_cast<const qtm614::EditBox*>(&control)) return edit->text();
+  if (const auto* memo = dynamic_cast<const qtm614::Memo*>(&control)) {
+    std::string lines;
+    for (int i = 0; i < memo->lineCount(); ++i) lines += (i > 0 ? "\n" : "") + memo->line(i);
+    return lines;
+  }
+  return {};
+}
 
 TEST_F(CreationTest, WithoutASettingsFileTheDefaultsAreShownAndTakenIn) {
   qtm614::tmex::ScriptedPort port;
@@ -32,29 +41,29 @@ TEST_F(CreationTest, WithoutASettingsFileTheDefaultsAreShownAndTakenIn) {
   EXPECT_EQ(w().wWaitBetweenHalvesOfTtureRead, 1000);
   EXPECT_EQ(w().wSecsBtwReads, 1);
   EXPECT_TRUE(port.calls().empty()) << "no driver call before the first activation";
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(CreationTest, ReadingButtonsAreDisabledAndTimersOff) {
   makeWindows();
   EXPECT_FALSE(w().buTakeTture->isEnabled());
   EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
-  for (QPushButton* b : {w().buQuit, w().buTmpTestThing, w().buTryGetGoing}) {
-    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  for (qtm614::Button* b : {w().buQuit, w().buTmpTestThing, w().buTryGetGoing}) {
+    EXPECT_TRUE(b->isEnabled()) << b->name();
   }
-  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
-  EXPECT_FALSE(w().tiWaitTimer.isActive());
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_FALSE(w().tiWaitTimer->isEnabled());
   EXPECT_FALSE(w().boReadingRepeatedly);
   EXPECT_EQ(w().liCycles, 0);
   EXPECT_EQ(w().liEvents, 0);
-  EXPECT_EQ(w().buReadRepeatedlyToggle->text(), "Read Tture Repeatedly");
+  EXPECT_EQ(w().buReadRepeatedlyToggle->caption(), "Read Tture Repeatedly");
 }
 
 TEST_F(CreationTest, CaptionsAndTitle) {
   makeWindows();
-  EXPECT_EQ(w().windowTitle(), "QTM614- 1-Wire demostration. Version: 29 Aug 16**B**");
-  EXPECT_EQ(QCoreApplication::applicationName(), "QTM614");
-  EXPECT_EQ(readings().windowTitle(), "Temperature readings from QTM614");
+  EXPECT_EQ(w().caption(), "QTM614- 1-Wire demostration. Version: 29 Aug 16**B**");
+  EXPECT_EQ(qtm614::applicationTitle(), "QTM614");
+  EXPECT_EQ(readings().caption(), "Temperature readings from QTM614");
   EXPECT_EQ(readings().meReadings->lineCount(), 0);
   EXPECT_TRUE(w().isMainForm());
   EXPECT_EQ(qtm614f1, &w());
@@ -67,7 +76,7 @@ TEST_F(CreationTest, ControlsStandWhereTheLayoutPutsThem) {
   const struct {
     const char* name;
     const char* text;
-    QRect place;
+    qtm614::Rect place;
   } layout[] = {
       {"buQuit", "Quit", {352, 119, 75, 25}},
       {"buTakeTture", "Take One  Tture Reading", {8, 119, 168, 25}},
@@ -105,28 +114,20 @@ TEST_F(CreationTest, ControlsStandWhereTheLayoutPutsThem) {
       {"buTryGetGoing", "< < < Try these settings", {272, 182, 152, 25}},
   };
   for (const auto& c : layout) {
-    auto* control = w().findChild<QWidget*>(c.name);
+    const qtm614::Control* control = w().findControl(c.name);
     ASSERT_NE(control, nullptr) << c.name;
-    if (qobject_cast<QLabel*>(control) != nullptr || qobject_cast<QCheckBox*>(control) != nullptr) {
-      // Keeps its place and height and is at least as long as its text needs.
-      QWidget* label = control;
-      EXPECT_EQ(label->pos(), c.place.topLeft()) << c.name;
-      EXPECT_EQ(label->height(), c.place.height()) << c.name;
-      EXPECT_GE(label->width(), std::max(c.place.width(), label->sizeHint().width())) << c.name;
-      EXPECT_LE(label->geometry().right(), w().width()) << c.name << " stays inside the window";
-    } else {
-      EXPECT_EQ(control->geometry(), c.place) << c.name;
-    }
-    QString text = control->property("text").toString();
-    if (auto* memo = qobject_cast<qtm614::Memo*>(control)) text = memo->toPlainText();
-    EXPECT_EQ(text.toStdString(), c.text) << c.name;
+    EXPECT_EQ(control->bounds(), c.place) << c.name;
+    EXPECT_EQ(shownText(*control), c.text) << c.name;
+    // Labels and the check box size themselves to their text, except the fixed-size debug label.
+    const bool sizesItself = control->kind() == qtm614::ControlKind::Label ||
+                             control->kind() == qtm614::ControlKind::CheckBox;
+    EXPECT_EQ(control->row().autoSize, sizesItself && c.name != std::string("laDebug")) << c.name;
   }
-  EXPECT_FALSE(w().laTutsURL->text().isEmpty());
-  EXPECT_EQ(w().laTutsURL->pos(), QPoint(19, 10));
-  EXPECT_GE(w().laTutsURL->width(), w().laTutsURL->sizeHint().width());
-  EXPECT_LE(w().laTutsURL->geometry().right(), w().width());
-  EXPECT_EQ(w().size(), QSize(469, 609));
-  EXPECT_EQ(w().pos(), QPoint(7, 114));
+  EXPECT_FALSE(w().laTutsURL->caption().empty());
+  EXPECT_EQ(w().laTutsURL->bounds().left, 19);
+  EXPECT_EQ(w().laTutsURL->bounds().top, 10);
+  EXPECT_EQ(w().bounds(), (qtm614::Rect{7, 114, 469, 609}));
+  EXPECT_TRUE(w().layout().borderIcons);
 }
 
 TEST_F(CreationTest, TabOrderFontsAndPanes) {
@@ -144,38 +145,35 @@ TEST_F(CreationTest, TabOrderFontsAndPanes) {
                                              "buReadRepeatedlyToggle",
                                              "eSecsBtwReads",
                                              "buTryGetGoing"};
+  std::vector<const qtm614::Control*> focusable;
+  for (const auto& control : w().controls()) {
+    if (control->row().tabOrder >= 0) focusable.push_back(control.get());
+  }
+  std::stable_sort(focusable.begin(), focusable.end(), [](const auto* a, const auto* b) {
+    return a->row().tabOrder < b->row().tabOrder;
+  });
   std::vector<std::string> order;
-  QWidget* widget = w().buQuit;
-  do {
-    if ((widget->focusPolicy() & Qt::TabFocus) != 0)
-      order.push_back(widget->objectName().toStdString());
-    widget = widget->nextInFocusChain();
-  } while (widget != w().buQuit && order.size() < 40);
+  for (const auto* control : focusable) order.push_back(control->name());
   EXPECT_EQ(order, expected);
 
-  for (QLabel* bold : {w().laBadFlaw, w().laBadFlaw1}) {
-    EXPECT_TRUE(bold->font().bold());
-    EXPECT_EQ(bold->font().families().value(0), "System");
-    EXPECT_GT(bold->font().pixelSize(), w().laCycles->font().pixelSize());
-    EXPECT_LE(QFontMetrics(bold->font()).height(), bold->height()) << "not cut at the bottom";
+  for (const auto& control : w().controls()) {
+    const bool bold = control->name() == "laBadFlaw" || control->name() == "laBadFlaw1";
+    EXPECT_EQ(control->row().font, bold ? qtm614::FontKind::BoldSystem16 : qtm614::FontKind::Window)
+        << control->name();
   }
-  EXPECT_FALSE(w().laCycles->font().bold());
-  EXPECT_EQ(w().laCycles->font().pixelSize(), 10);
-  for (qtm614::Memo* pane : {w().meMsgs, w().meMsgsConcise}) {
-    EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_EQ(pane->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  for (const qtm614::Memo* pane : {w().meMsgs, w().meMsgsConcise}) {
+    EXPECT_EQ(pane->row().scrollBars, qtm614::ScrollBars::Both) << pane->name();
   }
 }
 
 TEST_F(CreationTest, TheSpareButtonShowsItsMessageAndChangesNothing) {
   makeWindows();
-  const std::string portBefore = w().ePortNum->text().toStdString();
+  const std::string portBefore = w().ePortNum->text();
   const auto eventsBefore = w().liEvents;
-  w().buTmpTestThing->click();
-  EXPECT_EQ(messages, std::vector<std::string>{
-                          "Does nothing at moment... 28 Aug 16, 12:04... could be re-purposed."});
-  EXPECT_EQ(w().ePortNum->text().toStdString(), portBefore);
+  ui.click(*w().buTmpTestThing);
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Does nothing at moment... 28 Aug 16, 12:04... could be re-purposed."});
+  EXPECT_EQ(w().ePortNum->text(), portBefore);
   EXPECT_EQ(w().liEvents, eventsBefore);
   EXPECT_FALSE(w().isClosed());
 }

@@ -66,7 +66,7 @@ TEST_F(Ds2480bReading, ReadingCycleThroughAnEmulatedAdapter) {
   const std::string shown = ttureReadingLine(wRawTtureToCentiK(pad[0], pad[1], 0x28)).value_or("");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(readingLines(), (std::vector<std::string>{shown, raw}));
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   EXPECT_EQ(adapter->chipCounters().pulsesTerminated, 1u) << "the pull-up was released";
 
   // The session ends while the adapter still answers.

@@ -1,9 +1,5 @@
 // The five settings boxes: what a typed text leaves in the box and in its working value.
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-
 #include "window_fixture.h"
 
 namespace {
@@ -41,19 +37,18 @@ TEST_F(EditsTest, ConversionWaitIsAtLeast800) {
   for (const auto& c : cases) {
     w().eWaitBetweenHalvesOfTtureRead->setText("1000");
     w().eWaitBetweenHalvesOfTtureRead->setText(c.typed);
-    EXPECT_EQ(w().eWaitBetweenHalvesOfTtureRead->text().toStdString(), c.boxAfter) << c.typed;
+    EXPECT_EQ(w().eWaitBetweenHalvesOfTtureRead->text(), c.boxAfter) << c.typed;
     EXPECT_EQ(w().wWaitBetweenHalvesOfTtureRead, c.valueAfter) << c.typed;
   }
 }
 
 TEST_F(EditsTest, TypingIntoTheWaitBoxMeetsEveryPartialNumber) {
-  QLineEdit* box = w().eWaitBetweenHalvesOfTtureRead;
-  box->selectAll();
-  QTest::keyClick(box, Qt::Key_Backspace);
+  qtm614::EditBox* box = w().eWaitBetweenHalvesOfTtureRead;
+  ASSERT_TRUE(ui.type(*box, ""));
   EXPECT_EQ(box->text(), "");
   EXPECT_EQ(w().wWaitBetweenHalvesOfTtureRead, 1000) << "empty text leaves the value";
   // "1" becomes "800" at once; the following keys land behind it.
-  QTest::keyClicks(box, "1600");
+  for (const char key : std::string("1600")) ui.type(*box, box->text() + key);
   EXPECT_EQ(box->text(), "800600");
   EXPECT_EQ(w().wWaitBetweenHalvesOfTtureRead, 800600 % 65536);
 }
@@ -66,7 +61,7 @@ TEST_F(EditsTest, SecondsBetweenReadingsAreAtLeastOne) {
   for (const auto& c : cases) {
     w().eSecsBtwReads->setText("9");
     w().eSecsBtwReads->setText(c.typed);
-    EXPECT_EQ(w().eSecsBtwReads->text().toStdString(), c.boxAfter) << c.typed;
+    EXPECT_EQ(w().eSecsBtwReads->text(), c.boxAfter) << c.typed;
     EXPECT_EQ(w().wSecsBtwReads, c.valueAfter) << c.typed;
   }
 }
@@ -77,13 +72,13 @@ TEST_F(EditsTest, PortAndAdapterTakeTheLow16BitsSigned) {
       {"$10", "$10", 16},           {"abc", "abc", 3}, {"", "", 3},
       {"-32768", "-32768", -32768}, {"+7", "+7", 7},
   };
-  for (QLineEdit* box : {w().ePortNum, w().eAdapterType}) {
+  for (qtm614::EditBox* box : {w().ePortNum, w().eAdapterType}) {
     const std::int16_t& field = box == w().ePortNum ? w().siPortNum : w().siAdapterType;
     for (const auto& c : cases) {
       box->setText("3");
       box->setText(c.typed);
-      EXPECT_EQ(box->text().toStdString(), c.boxAfter) << c.typed;
-      EXPECT_EQ(field, c.valueAfter) << box->objectName().toStdString() << " " << c.typed;
+      EXPECT_EQ(box->text(), c.boxAfter) << c.typed;
+      EXPECT_EQ(field, c.valueAfter) << box->name() << " " << c.typed;
     }
   }
 }
@@ -111,21 +106,22 @@ TEST_F(EditsTest, ChipIdLosesItsDotsAndIsCheckedForSixteenHexDigits) {
     w().eChipID0->setText(c.typed);
     EXPECT_EQ(w().sChipID[0].str(), c.stored) << c.typed;
     EXPECT_EQ(w().boGoodChipID0, c.good) << c.typed;
-    EXPECT_EQ(w().eChipID0->text().toStdString(), c.typed) << "the box keeps what was typed";
+    EXPECT_EQ(w().eChipID0->text(), c.typed) << "the box keeps what was typed";
   }
 }
 
 TEST_F(EditsTest, PortOrAdapterEditStopsRepetitionByTheToggleCaption) {
-  for (QLineEdit* box : {w().eAdapterType, w().ePortNum}) {
+  for (qtm614::EditBox* box : {w().eAdapterType, w().ePortNum}) {
     w().SwitchOptionsForReading(1);
     w().boReadingRepeatedly = true;
-    w().buReadRepeatedlyToggle->setText(kBuLableReadRepeatedlyTurnOff);
+    w().buReadRepeatedlyToggle->setCaption(kBuLableReadRepeatedlyTurnOff);
     w().buTakeTture->setEnabled(false);
-    w().tiReadRepeatedly.start(5000);
+    w().tiReadRepeatedly->setInterval(5000);
+    w().tiReadRepeatedly->setEnabled(true);
     box->setText("1");
     EXPECT_FALSE(w().boReadingRepeatedly);
-    EXPECT_EQ(w().buReadRepeatedlyToggle->text(), kBuLableReadRepeatedlyTurnOn);
-    EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+    EXPECT_EQ(w().buReadRepeatedlyToggle->caption(), kBuLableReadRepeatedlyTurnOn);
+    EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
     EXPECT_FALSE(w().buTakeTture->isEnabled());
     EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
     box->setText("99");
@@ -138,13 +134,14 @@ TEST_F(EditsTest, PortOrAdapterEditStopsRepetitionByTheToggleCaption) {
 
 TEST_F(EditsTest, ChipAndTimingEditsLeaveButtonsAndRunningTimerAlone) {
   w().SwitchOptionsForReading(1);
-  w().tiReadRepeatedly.start(5000);
+  w().tiReadRepeatedly->setInterval(5000);
+  w().tiReadRepeatedly->setEnabled(true);
   w().eSecsBtwReads->setText("3");
   w().eChipID0->setText("B1017A3C12646128");
   w().eWaitBetweenHalvesOfTtureRead->setText("2000");
   EXPECT_EQ(w().wSecsBtwReads, 3);
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), 5000);
-  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), 5000);
+  EXPECT_TRUE(w().tiReadRepeatedly->isEnabled());
   EXPECT_TRUE(w().buTakeTture->isEnabled());
   EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
 }

@@ -1,6 +1,5 @@
 // The two message panes and the cycle counter.
 
-#include <QLabel>
 #include <limits>
 
 #include "platform/gui/memo.h"
@@ -58,7 +57,7 @@ TEST_F(PanesTest, TheSelectorChoosesThePanes) {
 
 TEST_F(PanesTest, TheCycleCounterCountsAndShows) {
   for (int i = 0; i < 3; ++i) w().IncCylesAndRedisplay();
-  EXPECT_EQ(w().laCycles->text(), "Cycles done:3");
+  EXPECT_EQ(w().laCycles->caption(), "Cycles done:3");
   EXPECT_EQ(w().liCycles, 3);
 }
 
@@ -73,7 +72,7 @@ TEST_F(PanesTest, CountersStopAtTheLargest32BitValue) {
   w().IncCylesAndRedisplay();
   w().IncCylesAndRedisplay();
   EXPECT_EQ(w().liCycles, kMax);
-  EXPECT_EQ(w().laCycles->text(), "Cycles done:2147483647");
+  EXPECT_EQ(w().laCycles->caption(), "Cycles done:2147483647");
 }
 
 }  // namespace

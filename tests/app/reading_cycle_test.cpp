@@ -225,7 +225,7 @@ TEST_F(ReadingCycle, GoodReadingMakesEveryCallInOrderAndShowsTheRawValues) {
                 "^^^The raw values from the chip were: 1  145 (Basis of value shown above)"});
   EXPECT_EQ(verbose(), verboseBefore);
   EXPECT_EQ(concise(), conciseBefore);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ReadingCycle, UntickedRawValuesAddNoLine) {
@@ -305,25 +305,24 @@ TEST_P(OtherFamilyTest, ShowsTheBoxClosesTheWindowAndStillDisplaysTheReading) {
   // The raw values come before the family check, the close after its box.
   std::vector<std::string> readingLinesAtTheBox;
   bool closingBegunAtTheBox = true;
-  qtm614::installMessageBox([&](const std::string& text) {
-    if (messages.empty()) {
+  ui.onBoxOpen([&](const qtm614::HeadlessBackend::Box&) {
+    if (ui.boxes().size() == 1) {
       readingLinesAtTheBox = readingLines();
       closingBegunAtTheBox = w().closingBegun;
     }
-    messages.push_back(text);
   });
 
   w().buTakeTtureClick();
 
   EXPECT_EQ(readingLinesAtTheBox, std::vector<std::string>{readingLines().back()});
   EXPECT_FALSE(closingBegunAtTheBox);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0],
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0],
             "The chip ID currently specified by the hard coded constant near the top of the "
             "program has a \"chip family code\" which this program cannot work with. (It can only "
             "handle chips from family code $28, i.e. DS18B20s. Alterations to make it capable of "
             "dealing with family code $10 would not be difficult.) Application will close.");
-  EXPECT_EQ(messages[1], "(Tmp for debugging) \"FormClose\" executed.");
+  EXPECT_EQ(messages()[1], "(Tmp for debugging) \"FormClose\" executed.");
   EXPECT_TRUE(w().closingBegun);
   EXPECT_TRUE(w().isClosed());
   EXPECT_EQ(w().liTmp, c.reading);
@@ -357,7 +356,7 @@ TEST_P(FamilyTwentyEightTest, ReadsWithoutTheFamilyBox) {
   ASSERT_NO_FATAL_FAILURE(openScripted(GetParam().chipId));
   answerScratchpad(kScratchpad25);
   EXPECT_EQ(w().TakeTtureReading(), 29821);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   EXPECT_FALSE(w().closingBegun);
 }
 

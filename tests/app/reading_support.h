@@ -3,11 +3,6 @@
 // a memo, deliveries through the event queue (so that the conversion wait's message pump is what
 // hands them over) and the driver calls seen after a moment.
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMetaObject>
-#include <QPushButton>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +12,7 @@
 #include "conversions/ttureconversions.h"
 #include "platform/gui/memo.h"
 #include "platform/tmex/entry_point.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "readings/tture_reading_line.h"
 #include "window_fixture.h"
 
@@ -50,19 +45,8 @@ inline std::vector<std::string> linesOf(const qtm614::Memo& memo) {
   return lines;
 }
 
-inline std::string text(const QLabel* label) { return label->text().toStdString(); }
-inline std::string text(const QPushButton* button) { return button->text().toStdString(); }
-
-// Queues a click on button: the next message pump delivers it.
-inline void postClick(QPushButton* button) {
-  QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
-}
-
-// Queues a text typed into box: its change handler runs at the next message pump.
-inline void postText(QLineEdit* box, const std::string& value) {
-  QMetaObject::invokeMethod(
-      box, [box, value] { box->setText(QString::fromStdString(value)); }, Qt::QueuedConnection);
-}
+inline std::string text(const qtm614::Label* label) { return label->caption(); }
+inline std::string text(const qtm614::Button* button) { return button->caption(); }
 
 // The entry points of the calls recorded from index first on.
 inline std::vector<EntryPoint> entriesFrom(const qtm614::tmex::ScriptedPort& port,
@@ -113,6 +97,11 @@ class ReadingFixture : public WindowFixture {
     makeWith(s);
     showWindows();
   }
+  // Queues a click on button: the next message pump delivers it.
+  void postClick(qtm614::Button* button) { ui.postClick(*button); }
+  // Queues a text typed into box: its change handler runs at the next message pump.
+  void postText(qtm614::EditBox* box, const std::string& value) { ui.postType(*box, value); }
+
   std::vector<std::string> verbose() { return linesOf(*w().meMsgs); }
   std::vector<std::string> concise() { return linesOf(*w().meMsgsConcise); }
   std::vector<std::string> readingLines() { return linesOf(*readings().meReadings); }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +25,7 @@ TEST_P(WaitABitTest, NapsUntilTheAllowanceAndPumpsAfterEachNap) {
   std::vector<std::int64_t> handedOverMs;
   for (std::uint64_t k = 0; k < c.naps; ++k) {
     clock->afterMs(static_cast<std::uint32_t>(k * 150 + 75), [this, &handedOverMs] {
-      QMetaObject::invokeMethod(
-          &w(), [&handedOverMs] { handedOverMs.push_back(qtm614::steadyMicros() / 1000); },
-          Qt::QueuedConnection);
+      ui.post([&handedOverMs] { handedOverMs.push_back(qtm614::steadyMicros() / 1000); });
     });
   }
 

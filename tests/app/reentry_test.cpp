@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMetaObject>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,13 +45,13 @@ class Reentry : public ReadingFixture {
       switch (d) {
         case Delivery::TakeOneClick:
           // A disabled button ignores clicks; the handler is what is under test here.
-          QMetaObject::invokeMethod(&w(), &Tqtm614f1::buTakeTtureClick, Qt::QueuedConnection);
+          ui.post([this] { w().buTakeTtureClick(); });
           break;
         case Delivery::ToggleClick:
           postClick(w().buReadRepeatedlyToggle);
           break;
         case Delivery::Tick:
-          QMetaObject::invokeMethod(&w(), &Tqtm614f1::tiReadRepeatedlyTimer, Qt::QueuedConnection);
+          ui.post([this] { w().tiReadRepeatedlyTimer(); });
           break;
         case Delivery::AdapterEdit:
           postText(w().eAdapterType, "00");
@@ -101,13 +100,13 @@ TEST_P(ReentryTest, DuringTheWait) {
   EXPECT_EQ(entriesFrom(port, 0), fullCycle()) << "one reading, complete, on the bus";
   EXPECT_NE(w().liTmp, kNoReading);
   EXPECT_EQ(w().boReadingRepeatedly, c.repeatingAfter);
-  EXPECT_EQ(w().tiReadRepeatedly.isActive(), c.repeatingAfter);
+  EXPECT_EQ(w().tiReadRepeatedly->isEnabled(), c.repeatingAfter);
   EXPECT_EQ(text(w().buReadRepeatedlyToggle),
             c.repeatingAfter ? kBuLableReadRepeatedlyTurnOff : kBuLableReadRepeatedlyTurnOn);
   EXPECT_EQ(w().buTakeTture->isEnabled(), c.takeOneEnabledAfter);
   EXPECT_EQ(w().buReadRepeatedlyToggle->isEnabled(), c.toggleEnabledAfter);
   EXPECT_EQ(clock->sleepCount() - sleepsBefore, 6u) << "the wait was not cut short";
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,14 +190,14 @@ TEST_P(QuitTest, ClosesAtOnceAndTheReadingEndsWithoutABusCall) {
   EXPECT_EQ(w().liTmp, kNoReading);
   EXPECT_EQ(clock->sleepCount() - sleepsBefore, 3u);
   EXPECT_TRUE(w().isClosed());
-  EXPECT_EQ(messages, std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
+  EXPECT_EQ(messages(), std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
   // The first half of the reading, then the session's end, and nothing after it.
   const std::vector<EntryPoint> full = fullCycle();
   std::vector<EntryPoint> expected(full.begin(), full.begin() + 4);
   expected.push_back(EntryPoint::EndSession);
   EXPECT_EQ(entriesFrom(port, 0), expected);
   EXPECT_EQ(readingLines().size(), linesBefore) << "nothing displayed";
-  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
   // Nothing starts a reading once closing has begun.
   w().buTakeTtureClick();
   w().tiReadRepeatedlyTimer();
@@ -221,12 +220,49 @@ TEST_F(Reentry, QuitDuringTheStartUpsReadingNeverSwitchesRepetitionOn) {
 
   EXPECT_TRUE(w().isClosed());
   EXPECT_FALSE(w().boReadingRepeatedly);
-  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
   EXPECT_EQ(text(w().laCycles), "Cycles done:1");
   EXPECT_TRUE(readingLines().empty());
   EXPECT_EQ(port.count(EntryPoint::StrongAccess), 1u);
   EXPECT_EQ(port.calls().back().entry, EntryPoint::EndSession);
 }
+
+struct StartUpEdit {
+  const char* name;
+  qtm614::EditBox* Tqtm614f1::*box;
+  std::string typed;  // still the working value of network 1
+};
+
+class StartUpEditTest : public Reentry, public ::testing::WithParamInterface<StartUpEdit> {};
+
+// The edit disables the toggle during the start-up's first reading; the start-up's toggle reading
+// still runs and is counted, but repetition, which the disabled toggle could not stop, stays off.
+TEST_P(StartUpEditTest, AnEditDuringTheFirstReadingLeavesRepetitionOff) {
+  const StartUpEdit& e = GetParam();
+  writeSettings(settingsText(Settings{}));
+  makeWindows();
+  clock->afterMs(400, [this, &e] { postText(w().*e.box, e.typed); });
+
+  showWindows();
+
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOn);
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_EQ(text(w().laCycles), "Cycles done:2");
+  EXPECT_EQ(port.count(EntryPoint::StrongAccess), 2u);
+  // Nothing reads by itself afterwards.
+  const std::size_t callsBefore = port.calls().size();
+  ui.runFor(5000);
+  EXPECT_EQ(port.calls().size(), callsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, StartUpEditTest,
+                         ::testing::Values(StartUpEdit{"AdapterType", &Tqtm614f1::eAdapterType,
+                                                       "00"},
+                                           StartUpEdit{"PortNumber", &Tqtm614f1::ePortNum, "01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reading_tests

@@ -1,9 +1,9 @@
 // The settings file: loaded into the boxes at creation, written back from them at closing.
 
-#include <QCheckBox>
-#include <QLineEdit>
+#include <filesystem>
 
 #include "platform/inifile/ini_file.h"
+#include "tests/support/rename_counter.h"
 #include "window_fixture.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::string> defaultFile(const std::string& showRaw = "Yes") {
 TEST_F(SettingsTest, FirstRunThenCloseWritesTheThirteenLines) {
   runAndClose();
   EXPECT_EQ(readSettings(), crlfLines(defaultFile()));
-  EXPECT_EQ(messages, std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
+  EXPECT_EQ(messages(), std::vector<std::string>{"(Tmp for debugging) \"FormClose\" executed."});
 }
 
 TEST_F(SettingsTest, ShowRawValuesIsReadByItsFirstCharacter) {
@@ -66,7 +66,7 @@ TEST_F(SettingsTest, AMissingShowRawValuesTicksTheBoxAndAnUntickedBoxSavesNo) {
   writeSettings("[Port]\r\nNumber=3\r\n");
   makeWindows();
   EXPECT_TRUE(w().cbShowRawValues->isChecked());
-  w().cbShowRawValues->setChecked(false);
+  ui.toggle(*w().cbShowRawValues);
   ASSERT_TRUE(closeMainWindow());
   EXPECT_NE(readSettings().find("Show Raw Values=No\r\n"), std::string::npos);
 }
@@ -149,6 +149,59 @@ TEST_F(SettingsTest, QuotedValuesAndBlanksAreReadWithoutThem) {
   EXPECT_EQ(w().eAdapterType->text(), "5");
   EXPECT_EQ(w().eChipID0->text(), "") << "present but empty is empty, not the default";
   EXPECT_FALSE(w().boGoodChipID0);
+}
+
+// The six values reach the disk together: a crash during the close leaves the old file or the
+// new one, never a mixture.
+TEST_F(SettingsTest, ClosingReplacesTheFileOnceWithAllSixValues) {
+  writeSettings(crlfLines({"[Port]", "Number = 3", "AdapterType=  0  ", "", "[Extra]", "a = 1"}));
+  makeWindows();
+  w().ePortNum->setText("4");
+  w().eChipID0->setText("28.00.00");
+  w().cbShowRawValues->setChecked(false);
+  qtm614::testing::RenameCounter renames(folder());
+  ASSERT_TRUE(renames.watching());
+  ASSERT_TRUE(closeMainWindow());
+  EXPECT_EQ(renames.renamesTo("QTM614ini.txt"), 1);
+  EXPECT_EQ(readSettings(),
+            crlfLines({"[Port]", "Number=4", "AdapterType=0", "", "[Extra]", "a = 1", "", "[Chip]",
+                       "ID-Chip A=28.00.00", "", "[Timings]", "Tture Conversion Allowance=1000",
+                       "Secs Between Reads=1", "", "[View]", "Show Raw Values=No"}));
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"QTM614ini.txt"});
+}
+
+// ASCII text in UTF-16 after its byte-order mark.
+std::string utf16(const std::string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
+TEST_F(SettingsTest, AUtf16FileIsReadAndSavedInItsByteOrder) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    writeSettings(utf16(crlfLines({"; saved by an editor", "[Port]", "Number=5", "AdapterType=0",
+                                   "", "[Chip]", "ID-Chip A=28.00.00"}),
+                        bigEndian));
+    makeWindows();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(w().ePortNum->text(), "5");
+    EXPECT_EQ(w().eChipID0->text(), "28.00.00");
+    w().ePortNum->setText("6");
+    ASSERT_TRUE(closeMainWindow());
+    destroyWindows();
+    EXPECT_EQ(readSettings(),
+              utf16(crlfLines({"; saved by an editor", "[Port]", "Number=6", "AdapterType=0", "",
+                               "[Chip]", "ID-Chip A=28.00.00", "", "[Timings]",
+                               "Tture Conversion Allowance=1000", "Secs Between Reads=1", "",
+                               "[View]", "Show Raw Values=Yes"}),
+                    bigEndian));
+    ui.clearBoxes();
+  }
 }
 
 }  // namespace

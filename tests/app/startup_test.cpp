@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <string>
 #include <vector>
 
-#include "platform/gui/qt_boxes.h"
 #include "reading_support.h"
 
 namespace reading_tests {
@@ -35,7 +33,7 @@ TEST_F(StartUp, OnNetworkOneShowsOneReadingAndSwitchesRepetitionOn) {
 
   EXPECT_TRUE(w().boSessionValid);
   EXPECT_GT(w().liSessHdl, 0);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   EXPECT_EQ(concise(),
             (std::vector<std::string>{std::string("2: ") + kVersionLine,
                                       std::string("1: ") + kCodedStamp + kStartedConcise}));
@@ -52,8 +50,8 @@ TEST_F(StartUp, OnNetworkOneShowsOneReadingAndSwitchesRepetitionOn) {
   EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOff);
   EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
   EXPECT_FALSE(w().buTakeTture->isEnabled());
-  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), 1000);
+  EXPECT_TRUE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), 1000);
   EXPECT_EQ(port.count(EntryPoint::StartSession), 1u);
   EXPECT_EQ(port.count(EntryPoint::StrongAccess), 2u);
 
@@ -73,10 +71,10 @@ TEST_F(StartUp, LaterActivationsChangeNothing) {
   const auto linesBefore = readingLines();
   const std::size_t callsBefore = port.calls().size();
 
-  emit w().formActivate();
-  readings().activateWindow();
-  w().activateWindow();
-  QCoreApplication::processEvents();
+  w().toolkitActivated();
+  readings().toolkitActivated();
+  w().toolkitActivated();
+  ui.runFor(600);  // past the activation fallback as well
 
   EXPECT_EQ(concise(), conciseBefore);
   EXPECT_EQ(verbose(), verboseBefore);
@@ -117,8 +115,7 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
   // The box comes first: the panes are still cleared and the handle not yet replaced.
   std::size_t paneLinesAtTheBox = 99;
   std::int32_t handleAtTheBox = 99;
-  qtm614::installMessageBox([&](const std::string& text) {
-    messages.push_back(text);
+  ui.onBoxOpen([&](const qtm614::HeadlessBackend::Box&) {
     paneLinesAtTheBox = concise().size() + verbose().size();
     handleAtTheBox = w().liSessHdl;
   });
@@ -129,13 +126,11 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
     showWindows();
   }
 
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0],
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0],
             "Encountered Error code: " + std::to_string(c.code) +
                 "\r Attempt to set up session failed.\rConcise message was: " + c.conciseText +
                 "\rVerbose message was: " + c.verboseText + " Clsing now.");
-  EXPECT_EQ(qtm614::toBoxText(messages[0]).split(QLatin1Char('\n')).size(), 4)
-      << "the box shows each carriage return as a line break";
   EXPECT_EQ(paneLinesAtTheBox, 0u);
   EXPECT_EQ(handleAtTheBox, 0);
   EXPECT_EQ(concise(),
@@ -149,7 +144,7 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
   EXPECT_TRUE(readingLines().empty());
   EXPECT_EQ(text(w().laCycles), "Cycles done:0");
   EXPECT_FALSE(w().boReadingRepeatedly);
-  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
   EXPECT_EQ(port.count(EntryPoint::Rom), 0u);
   EXPECT_FALSE(w().closingBegun) << "the program stays up after the box";
 }
@@ -169,7 +164,7 @@ TEST_F(StartUp, OnAnEmptyNetworkBothReadingsReportAfterTheVersionAndRepetitionGo
   startUp(onPort("0", "3"));
 
   EXPECT_TRUE(w().boSessionValid);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   const std::string notPresentConcise =
       std::string(kCodedStamp) + " at loc16823a TMStrongAccess error code says chip not present.";
   EXPECT_EQ(concise(),
@@ -184,7 +179,7 @@ TEST_F(StartUp, OnAnEmptyNetworkBothReadingsReportAfterTheVersionAndRepetitionGo
   EXPECT_TRUE(readingLines().empty());
   EXPECT_EQ(text(w().laCycles), "Cycles done:2");
   EXPECT_TRUE(w().boReadingRepeatedly);
-  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  EXPECT_TRUE(w().tiReadRepeatedly->isEnabled());
   EXPECT_EQ(port.count(EntryPoint::StrongAccess), 2u);
 }
 
@@ -208,7 +203,7 @@ TEST_F(StartUp, TryTheseSettingsAfterCorrectingThePortEnablesReading) {
   EXPECT_EQ(concise().size(), conciseLines + 1);
   EXPECT_EQ(concise()[0], std::to_string(conciseLines + 1) + ": " + kCodedStamp + kStartedConcise);
   EXPECT_TRUE(readingLines().empty()) << "a session start reads nothing";
-  EXPECT_EQ(messages.size(), 1u) << "only the start-up's failure box";
+  EXPECT_EQ(messages().size(), 1u) << "only the start-up's failure box";
 }
 
 TEST_F(StartUp, TryTheseSettingsUnchangedOpensAFurtherSessionAndKeepsRepeating) {
@@ -221,7 +216,7 @@ TEST_F(StartUp, TryTheseSettingsUnchangedOpensAFurtherSessionAndKeepsRepeating) 
   EXPECT_EQ(port.count(EntryPoint::EndSession), 0u);
   EXPECT_GT(w().liSessHdl, first);
   EXPECT_TRUE(w().boReadingRepeatedly);
-  EXPECT_TRUE(w().tiReadRepeatedly.isActive());
+  EXPECT_TRUE(w().tiReadRepeatedly->isEnabled());
   // Closing ends the handle held at that moment: the newer one.
   ASSERT_TRUE(closeMainWindow());
   ASSERT_EQ(port.count(EntryPoint::EndSession), 1u);
@@ -238,11 +233,10 @@ TEST_F(StartUp, TickDuringAFailedTrysBoxReadsWithTheEarlierHandle) {
   w().eAdapterType->setText("99");  // stops repetition; switch it on again for the tick
   w().SwitchOptionsForReading(1);
   w().buReadRepeatedlyToggleClick();
-  ASSERT_TRUE(w().tiReadRepeatedly.isActive());
+  ASSERT_TRUE(w().tiReadRepeatedly->isEnabled());
   port.clearCalls();
   std::int32_t handleDuringTheBox = 0;
-  qtm614::installMessageBox([&](const std::string& text) {
-    messages.push_back(text);
+  ui.onBoxOpen([&](const qtm614::HeadlessBackend::Box&) {
     handleDuringTheBox = w().liSessHdl;
     w().tiReadRepeatedlyTimer();
   });
@@ -250,7 +244,7 @@ TEST_F(StartUp, TickDuringAFailedTrysBoxReadsWithTheEarlierHandle) {
   w().buTryGetGoingClick();
 
   EXPECT_EQ(handleDuringTheBox, working);
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(w().liSessHdl, -201);
   EXPECT_EQ(port.count(EntryPoint::StrongAccess), 1u);
   for (const auto& call : port.calls()) {
@@ -269,9 +263,10 @@ TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetitio
   s.chipId = "EC000803B54E1710";
   startUp(s);
 
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].rfind("The chip ID currently specified by the hard coded constant", 0), 0u);
-  EXPECT_EQ(messages[1], "(Tmp for debugging) \"FormClose\" executed.");
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0].rfind("The chip ID currently specified by the hard coded constant", 0),
+            0u);
+  EXPECT_EQ(messages()[1], "(Tmp for debugging) \"FormClose\" executed.");
   EXPECT_TRUE(w().isClosed());
   const auto lines = readingLines();
   ASSERT_EQ(lines.size(), 2u);
@@ -283,7 +278,7 @@ TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetitio
                                                          static_cast<std::uint8_t>(hi), 0x10)));
   EXPECT_EQ(text(w().laCycles), "Cycles done:1");
   EXPECT_FALSE(w().boReadingRepeatedly);
-  EXPECT_FALSE(w().tiReadRepeatedly.isActive());
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
   EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOn);
   // The start-up session was valid: closing ended it, and no bus call came after.
   ASSERT_EQ(port.count(EntryPoint::EndSession), 1u);

@@ -25,12 +25,12 @@ class Triggers : public ReadingFixture {
     port.clearCalls();
   }
   bool repeating() {
-    return w().boReadingRepeatedly && w().tiReadRepeatedly.isActive() &&
+    return w().boReadingRepeatedly && w().tiReadRepeatedly->isEnabled() &&
            text(w().buReadRepeatedlyToggle) == kBuLableReadRepeatedlyTurnOff &&
            !w().buTakeTture->isEnabled();
   }
   bool notRepeating() {
-    return !w().boReadingRepeatedly && !w().tiReadRepeatedly.isActive() &&
+    return !w().boReadingRepeatedly && !w().tiReadRepeatedly->isEnabled() &&
            text(w().buReadRepeatedlyToggle) == kBuLableReadRepeatedlyTurnOn;
   }
 
@@ -55,13 +55,10 @@ TEST_P(TriggerOrderTest, CountsACycleThenPumpsBeforeTheBus) {
   port.clearCalls();
   std::size_t callsWhenPumped = 99;
   int cyclesWhenPumped = -1;
-  QMetaObject::invokeMethod(
-      &w(),
-      [&] {
-        callsWhenPumped = port.calls().size();
-        cyclesWhenPumped = w().liCycles;
-      },
-      Qt::QueuedConnection);
+  ui.post([&] {
+    callsWhenPumped = port.calls().size();
+    cyclesWhenPumped = w().liCycles;
+  });
 
   switch (GetParam().trigger) {
     case Trigger::TakeOne:
@@ -111,7 +108,7 @@ TEST_F(Triggers, ToggleOnReadsWithoutDisplayingAndTheFirstTickDisplays) {
   EXPECT_EQ(readingLines()[0].rfind("^^^The raw values from the chip were: ", 0), 0u);
   EXPECT_TRUE(repeating());
   EXPECT_TRUE(w().buReadRepeatedlyToggle->isEnabled());
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), 1000);
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), 1000);
 
   w().tiReadRepeatedlyTimer();
 
@@ -147,7 +144,7 @@ class IntervalTest : public Triggers, public ::testing::WithParamInterface<Inter
 TEST_P(IntervalTest, IsTheSecondsTimesAThousandIn32Bits) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1(GetParam().secs));
   w().buReadRepeatedlyToggleClick();
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), GetParam().intervalMs);
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), GetParam().intervalMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, IntervalTest,
@@ -159,10 +156,10 @@ TEST_F(Triggers, SecondsEditedWhileRepeatingApplyFromTheNextSwitchOn) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1("2"));
   w().buReadRepeatedlyToggleClick();
   w().eSecsBtwReads->setText("5");
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), 2000);
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), 2000);
   w().buReadRepeatedlyToggleClick();
   w().buReadRepeatedlyToggleClick();
-  EXPECT_EQ(w().tiReadRepeatedly.interval(), 5000);
+  EXPECT_EQ(w().tiReadRepeatedly->interval(), 5000);
 }
 
 TEST_F(Triggers, FailedTickCountsACycleAndAddsNoLine) {
@@ -183,7 +180,7 @@ TEST_F(Triggers, FailedTickCountsACycleAndAddsNoLine) {
 
 struct PortEdit {
   const char* name;
-  QLineEdit* Tqtm614f1::*box;
+  qtm614::EditBox* Tqtm614f1::*box;
   std::string typed;  // still the working value of network 1
   std::string failing;
 };
@@ -196,23 +193,23 @@ TEST_P(PortEditTest, StopsRepetitionAndDisablesBothButtonsUntilASessionStarts) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1());
   w().buReadRepeatedlyToggleClick();
   ASSERT_TRUE(repeating());
-  QLineEdit* box = w().*e.box;
+  qtm614::EditBox* box = w().*e.box;
   port.clearCalls();
 
-  box->setText(QString::fromStdString(e.typed));
+  box->setText(e.typed);
 
   EXPECT_TRUE(notRepeating());
   EXPECT_FALSE(w().buTakeTture->isEnabled());
   EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
   EXPECT_TRUE(port.calls().empty()) << "the edit takes no reading and touches no session";
 
-  box->setText(QString::fromStdString(e.failing));
+  box->setText(e.failing);
   w().buTryGetGoingClick();
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages().size(), 1u);
   EXPECT_FALSE(w().buTakeTture->isEnabled());
   EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
 
-  box->setText(QString::fromStdString(e.typed));
+  box->setText(e.typed);
   w().buTryGetGoingClick();
   EXPECT_TRUE(w().boStartParamsOkay);
   EXPECT_TRUE(w().buTakeTture->isEnabled());
@@ -237,14 +234,13 @@ TEST_P(WaitTimerTest, CountsDownInSixteenBitsAndPumpsOnce) {
   makeWindows();
   w().siWaitABitTimeouts = GetParam().before;
   bool pumped = false;
-  QMetaObject::invokeMethod(
-      &w(), [&] { pumped = true; }, Qt::QueuedConnection);
+  ui.post([&] { pumped = true; });
 
   w().tiWaitTimerTimer();
 
   EXPECT_EQ(w().siWaitABitTimeouts, GetParam().after);
   EXPECT_TRUE(pumped);
-  EXPECT_FALSE(w().tiWaitTimer.isActive());
+  EXPECT_FALSE(w().tiWaitTimer->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, WaitTimerTest,

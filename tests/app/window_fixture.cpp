@@ -1,37 +1,26 @@
 #include "window_fixture.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWindow>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/gui/application.h"
 #include "platform/gui/executable_folder.h"
-#include "platform/tmex/library_reset.h"
+#include "platform/tmex/testing/library_reset.h"
 
 void WindowFixture::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-test-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   folder_ = pattern;
   qtm614::overrideExecutableFolder(folder_.string());
-  previousBox_ =
-      qtm614::installMessageBox([this](const std::string& text) { messages.push_back(text); });
-  previousSaveFailedBox_ = qtm614::installSaveFailedBox([this](const std::string& text) {
-    saveFailedQuestions.push_back(text);
-    if (saveFailedAnswers.empty()) return qtm614::SaveFailedChoice::CloseWithoutSaving;
-    const qtm614::SaveFailedChoice answer = saveFailedAnswers.front();
-    saveFailedAnswers.pop_front();
-    return answer;
-  });
+  qtm614::installBackend(&ui);
   qtm614::tmex::resetLibraryForTests();
 }
 
 void WindowFixture::TearDown() {
   destroyWindows();
   qtm614::tmex::resetLibraryForTests();
-  qtm614::installSaveFailedBox(std::move(previousSaveFailedBox_));
-  qtm614::installMessageBox(std::move(previousBox_));
+  qtm614::installBackend(nullptr);
   qtm614::overrideExecutableFolder(std::nullopt);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
@@ -41,22 +30,12 @@ void WindowFixture::makeWindows() { windows_ = std::make_unique<ProgramWindows>(
 
 void WindowFixture::showWindows() {
   windows_->show();
-  QApplication::processEvents();
+  ui.processMessages();
 }
 
-bool WindowFixture::closeMainWindow() {
-  // The close box's way: a close request to the native window.
-  w().winId();
-  return w().windowHandle()->close();
-}
+bool WindowFixture::closeMainWindow() { return ui.pressCloseBox(w()) && w().isClosed(); }
 
-void WindowFixture::destroyWindows() {
-  windows_.reset();
-  // A close of the main window asked the application to exit; run the loop once so that the
-  // request is used up and later event loops of this process run normally.
-  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
-}
+void WindowFixture::destroyWindows() { windows_.reset(); }
 
 void WindowFixture::writeSettings(const std::string& content) const {
   std::ofstream(settingsPath(), std::ios::binary) << content;
@@ -68,6 +47,18 @@ std::string WindowFixture::readSettings() const {
   text << in.rdbuf();
   return text.str();
 }
+
+std::vector<std::string> WindowFixture::boxTexts(bool questions) const {
+  std::vector<std::string> texts;
+  for (const auto& box : ui.boxes()) {
+    if (box.question == questions) texts.push_back(box.text);
+  }
+  return texts;
+}
+
+std::vector<std::string> WindowFixture::messages() const { return boxTexts(false); }
+
+std::vector<std::string> WindowFixture::saveFailedQuestions() const { return boxTexts(true); }
 
 std::string crlfLines(const std::vector<std::string>& lines) {
   std::string text;

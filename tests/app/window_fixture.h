@@ -1,11 +1,10 @@
 #pragma once
-// A test of the windows: its own executable folder (where the settings file lives), recorded
-// message boxes and failed-save questions, a virtual clock, the driver library as at program
+// A test of the windows: its own executable folder (where the settings file lives), the headless
+// toolkit on a virtual clock (boxes recorded and answered), the driver library as at program
 // start, and the two windows made as the program entry makes them.
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,11 +12,13 @@
 
 #include "app/program_windows.h"
 #include "platform/clock/virtual_clock.h"
+#include "platform/gui/headless/headless_backend.h"
 #include "platform/gui/save_failed_box.h"
-#include "platform/msgbox/message_box.h"
 
 class WindowFixture : public ::testing::Test {
  protected:
+  WindowFixture() : ui(*clock) {}
+
   void SetUp() override;
   void TearDown() override;
 
@@ -38,19 +39,21 @@ class WindowFixture : public ::testing::Test {
   void writeSettings(const std::string& content) const;
   std::string readSettings() const;
 
-  // Every message box shown, in order.
-  std::vector<std::string> messages;
-  // Every failed-save question asked, and the answers to give, in order (close without saving
-  // once they run out).
-  std::vector<std::string> saveFailedQuestions;
-  std::deque<qtm614::SaveFailedChoice> saveFailedAnswers;
+  // The texts of every message box shown, in order (failed-save questions apart).
+  std::vector<std::string> messages() const;
+  // The texts of every failed-save question asked, in order.
+  std::vector<std::string> saveFailedQuestions() const;
+  // The answer to give to the next failed-save question (close without saving once they run out).
+  void answerNextSaveFailure(qtm614::SaveFailedChoice choice) { ui.queueSaveFailedAnswer(choice); }
+
   qtm614::ScopedVirtualClock clock;
+  qtm614::HeadlessBackend ui;
 
  private:
+  std::vector<std::string> boxTexts(bool questions) const;
+
   std::filesystem::path folder_;
   std::unique_ptr<ProgramWindows> windows_;
-  qtm614::MessageBoxFunction previousBox_;
-  qtm614::SaveFailedBoxFunction previousSaveFailedBox_;
 };
 
 // Text lines, each ended by CR LF.

@@ -13,8 +13,8 @@
 #include "onewire/ibtmexpw.h"
 #include "onewire/main_window_state.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/tmex/library_reset.h"
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "platform/tmex/testing/scripted_port.h"
 
 namespace qtm614::onewire_test {
 

@@ -2,80 +2,67 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFontInfo>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
-
+#include "platform/clock/virtual_clock.h"
+#include "platform/gui/application.h"
+#include "platform/gui/headless/headless_backend.h"
 #include "platform/gui/memo.h"
 
 namespace {
 
+constexpr qtm614::FormLayout kMainLayout{
+    .name = "MainWindow", .caption = "main", .bounds = {0, 0, 100, 100}, .rows = {}};
+
 class ReadingsWindowTest : public ::testing::Test {
  protected:
   // As in the program, another window is made first and is the main window.
-  void SetUp() override { window = qtm614::createForm(ReadingsF1); }
+  ReadingsWindowTest() : ui(*clock) { qtm614::installBackend(&ui); }
+  void SetUp() override {
+    mainWindow = std::make_unique<qtm614::Form>(kMainLayout);
+    window = qtm614::createForm(ReadingsF1);
+  }
   void TearDown() override {
     window.reset();
     ReadingsF1 = nullptr;
+    mainWindow.reset();
+    qtm614::installBackend(nullptr);
   }
-  qtm614::Form mainWindow;
+  qtm614::ScopedVirtualClock clock;
+  qtm614::HeadlessBackend ui;
+  std::unique_ptr<qtm614::Form> mainWindow;
   std::unique_ptr<TReadingsF1> window;
 };
 
 TEST_F(ReadingsWindowTest, CreationSetsTheCaptionAndEmptiesTheMemo) {
-  EXPECT_EQ(window->windowTitle().toStdString(), "Temperature readings from QTM614");
+  EXPECT_EQ(window->caption(), "Temperature readings from QTM614");
   EXPECT_EQ(window->meReadings->lineCount(), 0);
   EXPECT_EQ(ReadingsF1, window.get());
+  EXPECT_FALSE(window->isMainForm());
 }
 
-TEST_F(ReadingsWindowTest, PlaceAndSizesAreThoseOfTheLayout) {
-  window->show();
-  QApplication::processEvents();
-  EXPECT_EQ(window->size(), QSize(672, 314));
-  EXPECT_EQ(window->meReadings->geometry(), QRect(8, 8, 658, 297));
-  EXPECT_EQ(window->pos(), QPoint(331, 20));
+TEST_F(ReadingsWindowTest, PlaceSizesAndStyleAreThoseOfTheLayout) {
+  EXPECT_EQ(window->bounds(), (qtm614::Rect{331, 20, 672, 314}));
+  EXPECT_EQ(window->meReadings->bounds(), (qtm614::Rect{8, 8, 658, 297}));
+  EXPECT_FALSE(window->layout().borderIcons) << "no system menu, minimise, maximise or close";
+  EXPECT_TRUE(window->layout().resizable);
+  const qtm614::LayoutRow& memo = window->meReadings->row();
+  EXPECT_EQ(memo.font, qtm614::FontKind::FixedPitch13);
+  EXPECT_EQ(memo.scrollBars, qtm614::ScrollBars::Vertical);
 }
 
 TEST_F(ReadingsWindowTest, TheMemoFollowsTheWindow) {
   window->show();
-  window->resize(800, 400);
-  QApplication::processEvents();
-  EXPECT_EQ(window->meReadings->geometry(), QRect(8, 8, 800 - 14, 400 - 17));
-}
-
-TEST_F(ReadingsWindowTest, TheWindowHasNoBorderButtons) {
-  const Qt::WindowFlags flags = window->windowFlags();
-  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMinMaxButtonsHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
-}
-
-TEST_F(ReadingsWindowTest, TheMemoUsesAThirteenPixelFixedPitchFontAndAVerticalBarOnly) {
-  const qtm614::Memo& memo = *window->meReadings;
-  EXPECT_EQ(memo.font().pixelSize(), 13);
-  EXPECT_EQ(memo.font().families().value(0), "Courier New");
-  EXPECT_TRUE(QFontInfo(memo.font()).fixedPitch()) << "a monospace face stands in";
-  EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_FALSE(memo.isReadOnly());
-}
-
-TEST_F(ReadingsWindowTest, ASixtyFourCharacterLineFitsTheMemoWithoutWrapping) {
-  window->show();
-  QApplication::processEvents();
-  window->meReadings->insertLine(0, std::string(64, '*'));
-  QApplication::processEvents();
-  EXPECT_EQ(window->meReadings->document()->firstBlock().layout()->lineCount(), 1);
+  window->toolkitResized(800, 400);
+  EXPECT_EQ(window->meReadings->bounds(), (qtm614::Rect{8, 8, 800 - 14, 400 - 17}));
+  window->toolkitResized(672, 314);
+  EXPECT_EQ(window->meReadings->bounds(), (qtm614::Rect{8, 8, 658, 297}));
 }
 
 TEST_F(ReadingsWindowTest, ClosingItDoesNothing) {
   window->show();
   EXPECT_FALSE(window->close());
+  EXPECT_FALSE(ui.pressCloseBox(*window));
   EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isClosed());
 }
 
 }  // namespace

@@ -20,15 +20,30 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ds2480b-emulator [--network N] [--link PATH] [--paced] [--silent-after BYTES]\n"
+    "                        [--start power-up|data-accelerator]\n"
     "  --network N         chips of simulated network N (1-9; default 1)\n"
     "  --link PATH         make PATH a symbolic link to the terminal (for example a device name\n"
     "                      that a port number maps to); removed on exit\n"
-    "  --paced             deliver answers as a 9600 baud line would (about 1.04 ms a byte)\n"
-    "  --silent-after N    stop answering after N bytes, like an adapter that died\n";
+    "  --paced             pace the line at the adapter's baud rate (1.04 ms a byte at 9600)\n"
+    "  --silent-after N    stop answering after N bytes, like an adapter that died\n"
+    "  --start STATE       power-up (default): as after a break or power cycle;\n"
+    "                      data-accelerator: as another program may leave it, calibrated, in\n"
+    "                      data mode with the search accelerator on\n";
 
 bool parseNumber(std::string_view text, long long& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc{} && end == text.data() + text.size();
+}
+
+bool startStateOf(std::string_view text, qtm614::emulator::StartState& state) {
+  if (text == "power-up") {
+    state = qtm614::emulator::StartState::PowerUp;
+  } else if (text == "data-accelerator") {
+    state = qtm614::emulator::StartState::DataModeWithAccelerator;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,6 +59,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--link" && hasValue) {
       options.linkPath = argv[++i];
+    } else if (arg == "--start" && hasValue && startStateOf(argv[i + 1], options.start)) {
+      ++i;
     } else if (arg == "--paced") {
       options.paced = true;
     } else if (arg == "--silent-after" && hasValue && parseNumber(argv[i + 1], silentAfter) &&
@@ -88,7 +105,8 @@ int main(int argc, char** argv) {
   const auto chip = emulator->chipCounters();
   const auto line = emulator->lineCounters();
   emulator.reset();
-  std::cerr << "ds2480b-emulator: " << line.bytesIn << " bytes in, " << line.bytesOut << " out; "
+  std::cerr << "ds2480b-emulator: " << line.bytesIn << " bytes in, " << line.bytesOut << " out ("
+            << line.garbledIn + line.garbledOut << " garbled by differing rates); "
             << chip.busResets << " resets, " << chip.dataBytes << " data bytes, " << chip.singleBits
             << " single bits, " << chip.searchBytes << " search bytes, " << chip.strongPullUps
             << " strong pull-ups, " << chip.programPulses << " program pulses\n";

@@ -1,5 +1,7 @@
 #include "tools/ds2480b-emulator/ds2480b_model.h"
 
+#include "tools/ds2480b-emulator/line_rate.h"
+
 namespace qtm614::emulator {
 namespace {
 
@@ -13,6 +15,7 @@ constexpr std::uint8_t kResetAnswerBase = 0xCC;
 constexpr std::uint8_t kPullUpAfterBitAnswer = 0xEC;
 
 constexpr unsigned kProgramPulseDuration = 2;
+constexpr unsigned kBaudRate = 7;
 constexpr unsigned kStrongPullUpDuration = 3;
 constexpr unsigned kInfinite = 7;
 
@@ -48,8 +51,18 @@ void Ds2480bModel::powerUp() {
   dataMode_ = false;
   escapePending_ = false;
   accelerator_ = false;
+  speed_ = 0;
   const std::uint8_t defaults[8] = {0, 0, 4, 4, 0, 0, 0, 0};
   for (unsigned i = 0; i < 8; ++i) parameters_[i] = defaults[i];
+}
+
+unsigned Ds2480bModel::baudRate() const { return baudRateOfCode(parameters_[kBaudRate]); }
+
+void Ds2480bModel::leaveInDataModeWithAccelerator() {
+  calibrated_ = true;
+  dataMode_ = true;
+  escapePending_ = false;
+  accelerator_ = true;
 }
 
 void Ds2480bModel::send(std::vector<std::uint8_t>& answers, std::uint8_t byte) {
@@ -106,6 +119,7 @@ std::optional<std::int64_t> Ds2480bModel::pulseDeadline() const {
 
 void Ds2480bModel::noteSpeed(std::uint8_t command) {
   const unsigned speed = (command >> 2) & 3u;
+  speed_ = speed;
   if (speed == 1) ++counters_.flexibleCommands;
   if (speed == 2) ++counters_.overdriveCommands;
 }

@@ -10,8 +10,10 @@
 // - a byte other than F1h that arrives during a pulse ends the pulse first (its answer comes
 //   first), then is handled; such endings are counted apart;
 // - power-up parameters: slew 15 V/us, 12 V pulse 512 us, strong pull-up 524 ms, write-1 low
-//   8 us, sample offset 3 us, load 1.8 mA, 9600 baud; a baud change is stored and read back but
-//   the line keeps its rate;
+//   8 us, sample offset 3 us, load 1.8 mA, 9600 baud; a baud change takes effect with its own
+//   answer (the pseudo-terminal emulator then runs the line at the new rate), and baud codes
+//   100-111 select the same rates as 000-011;
+// - the 1-Wire speed is that of the last reset, single-bit or search accelerator command;
 // - pulses armed after every byte are recorded but run like one pulse started at once.
 
 #include <cstdint>
@@ -56,11 +58,18 @@ class Ds2480bModel {
 
   // The state a break or a power cycle leaves: command mode, uncalibrated, power-up parameters.
   void powerUp();
+  // The state another program may leave behind when it exits in the middle of a search: timing
+  // calibrated, data mode, search accelerator on.
+  void leaveInDataModeWithAccelerator();
 
   bool inDataMode() const { return dataMode_; }
   bool pulseRunning() const { return pulse_.has_value(); }
   bool searchAcceleratorOn() const { return accelerator_; }
+  // Speed bits of the last bus command: 0 standard, 1 flexible, 2 overdrive.
+  unsigned speed() const { return speed_; }
   std::uint8_t parameter(unsigned code) const { return parameters_[code & 7u]; }
+  // The UART's bit rate now; a baud change's own answer already goes out at the new rate.
+  unsigned baudRate() const;
   const Ds2480bCounters& counters() const { return counters_; }
 
  private:
@@ -85,6 +94,7 @@ class Ds2480bModel {
   bool dataMode_ = false;
   bool escapePending_ = false;  // an E3h arrived in data mode; the next byte decides
   bool accelerator_ = false;
+  unsigned speed_ = 0;
   std::optional<Pulse> pulse_;
   std::uint8_t parameters_[8] = {0, 0, 4, 4, 0, 0, 0, 0};
   Ds2480bCounters counters_;

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "tools/ds2480b-emulator/line_rate.h"
 
 namespace qtm614::emulator {
 namespace {
@@ -18,18 +21,31 @@ std::string systemReason(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Raw, at the adapter's power-up rate.
 bool makeRaw(int fd) {
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) return false;
   ::cfmakeraw(&settings);
   settings.c_cflag |= CLOCAL | CREAD;
+  if (::cfsetispeed(&settings, B9600) != 0 || ::cfsetospeed(&settings, B9600) != 0) return false;
   return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
 }  // namespace
 
+AfterWrite afterWrite(ssize_t written, int error) {
+  if (written > 0) return AfterWrite::Sent;
+  // A write that took nothing but reported no error leaves errno as it was before.
+  if (written == 0) return AfterWrite::WaitUntilWritable;
+  if (error == EINTR) return AfterWrite::Retry;
+  if (error == EAGAIN || error == EWOULDBLOCK) return AfterWrite::WaitUntilWritable;
+  return AfterWrite::Drop;
+}
+
 PtyEmulator::PtyEmulator(EmulatedBus& bus, const PtyEmulatorOptions& options)
-    : bus_(bus), options_(options), model_(bus) {}
+    : bus_(bus), options_(options), model_(bus) {
+  if (options.start == StartState::DataModeWithAccelerator) model_.leaveInDataModeWithAccelerator();
+}
 
 std::unique_ptr<PtyEmulator> PtyEmulator::start(EmulatedBus& bus, const PtyEmulatorOptions& options,
                                                 std::string* error) {
@@ -140,9 +156,28 @@ bool PtyEmulator::pulseRunning() const {
   return model_.pulseRunning();
 }
 
+unsigned PtyEmulator::hostSendRate() const {
+  termios settings{};
+  if (::tcgetattr(slave_, &settings) != 0) return 0;
+  return rateOfSpeedCode(static_cast<unsigned>(::cfgetospeed(&settings)));
+}
+
+unsigned PtyEmulator::hostReceiveRate() const {
+  termios settings{};
+  if (::tcgetattr(slave_, &settings) != 0) return 0;
+  // An input speed of 0 means "as the output speed".
+  const speed_t input = ::cfgetispeed(&settings);
+  return rateOfSpeedCode(static_cast<unsigned>(input == B0 ? ::cfgetospeed(&settings) : input));
+}
+
+std::int64_t PtyEmulator::byteTimeMicros(unsigned rate) const {
+  return options_.paced ? std::llround(byteMicros(rate)) : 0;
+}
+
 void PtyEmulator::takeBytes(const std::uint8_t* bytes, std::size_t count) {
   const std::int64_t now = nowMicros();
-  const std::int64_t byteTime = options_.paced ? options_.byteTime.count() : 0;
+  // The bytes of one read were all sent at the rate the host's line runs at now.
+  const unsigned hostRate = hostSendRate();
   std::vector<std::uint8_t> answers;
   ++line_.reads;
   for (std::size_t i = 0; i < count; ++i) {
@@ -153,18 +188,26 @@ void PtyEmulator::takeBytes(const std::uint8_t* bytes, std::size_t count) {
       outgoing_.clear();
       continue;
     }
+    const unsigned rate = model_.baudRate();
+    std::uint8_t byte = bytes[i];
+    if (rate != hostRate) {
+      byte = garbledByte(byte);
+      ++line_.garbledIn;
+    }
     // On a paced line a byte is complete one byte time after the previous one, at the earliest.
-    rxFreeMicros_ = std::max(rxFreeMicros_, now) + byteTime;
+    rxFreeMicros_ = std::max(rxFreeMicros_, now) + byteTimeMicros(rate);
     answers.clear();
-    model_.receive(bytes[i], rxFreeMicros_, answers);
+    model_.receive(byte, rxFreeMicros_, answers);
     if (bus_.adapterSilent()) {
       silent_ = true;
       outgoing_.clear();
       continue;
     }
+    // A baud change answers at the new rate already.
+    const unsigned answerRate = model_.baudRate();
     for (std::uint8_t answer : answers) {
-      txFreeMicros_ = std::max(txFreeMicros_, rxFreeMicros_) + byteTime;
-      outgoing_.push_back({answer, txFreeMicros_});
+      txFreeMicros_ = std::max(txFreeMicros_, rxFreeMicros_) + byteTimeMicros(answerRate);
+      outgoing_.push_back({answer, txFreeMicros_, answerRate});
     }
   }
 }
@@ -174,20 +217,37 @@ void PtyEmulator::sendDueAnswers() {
     std::vector<std::uint8_t> answers;
     const std::int64_t now = nowMicros();
     model_.advanceTo(now, answers);
-    for (std::uint8_t answer : answers) outgoing_.push_back({answer, now});
+    for (std::uint8_t answer : answers) outgoing_.push_back({answer, now, model_.baudRate()});
   }
   const std::int64_t now = nowMicros();
   std::size_t due = 0;
   while (due < outgoing_.size() && outgoing_[due].dueMicros <= now) ++due;
   if (due == 0) return;
+  const unsigned hostRate = hostReceiveRate();
   std::vector<std::uint8_t> bytes;
   bytes.reserve(due);
-  for (std::size_t i = 0; i < due; ++i) bytes.push_back(outgoing_[i].byte);
+  for (std::size_t i = 0; i < due; ++i) {
+    const Scheduled& answer = outgoing_[i];
+    bytes.push_back(answer.rate == hostRate ? answer.byte : garbledByte(answer.byte));
+  }
   const ssize_t written = ::write(master_, bytes.data(), bytes.size());
-  if (written <= 0) {
-    // The host is not reading and the terminal's buffer is full: wait until it drains.
-    writeBlocked_ = errno == EAGAIN;
-    return;
+  const int error = errno;
+  switch (afterWrite(written, error)) {
+    case AfterWrite::Sent:
+      break;
+    case AfterWrite::WaitUntilWritable:
+      // The host is not reading and the terminal's buffer is full: wait until it drains.
+      writeBlocked_ = true;
+      return;
+    case AfterWrite::Retry:
+      return;
+    case AfterWrite::Drop:
+      line_.dropped += due;
+      outgoing_.erase(outgoing_.begin(), outgoing_.begin() + static_cast<std::ptrdiff_t>(due));
+      return;
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(written); ++i) {
+    if (outgoing_[i].rate != hostRate) ++line_.garbledOut;
   }
   outgoing_.erase(outgoing_.begin(), outgoing_.begin() + written);
   line_.bytesOut += static_cast<std::uint64_t>(written);

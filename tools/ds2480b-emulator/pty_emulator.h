@@ -1,7 +1,18 @@
 #pragma once
 // A DS2480B on the master side of a pseudo-terminal: a host opens the slave path as it would open
 // a serial adapter. A thread of its own reads the host's bytes and answers them; optionally the
-// answers are paced as a 9600 baud line would deliver them.
+// line is paced at the adapter's baud rate.
+//
+// The line has two rates, as a real one does: the adapter's (9600 baud until a baud change) and
+// the host's, the speed the host set on the terminal. Where they differ when a byte is read or an
+// answer written, the byte arrives as garbage (garbledByte): a host that changes the adapter's
+// rate and forgets its own line gets nothing it can use. The terminal starts at 9600 baud.
+//
+// A pseudo-terminal carries no break: the adapter keeps its mode, its parameters and its rate
+// from one host session to the next, and a host that relies on a break to reset it must resync
+// by command instead.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,10 +29,15 @@
 
 namespace qtm614::emulator {
 
+// How the host finds the adapter: fresh from power-up, or as another program left it (calibrated,
+// in data mode, with the search accelerator on).
+enum class StartState : std::uint8_t { PowerUp, DataModeWithAccelerator };
+
 struct PtyEmulatorOptions {
-  // Pace the line: every byte in either direction takes byteTime, as 10 bits at 9600 baud do.
+  StartState start = StartState::PowerUp;
+  // Pace the line: every byte in either direction takes 10 bit times at the adapter's rate
+  // (1.04 ms at 9600 baud).
   bool paced = false;
-  std::chrono::microseconds byteTime{1042};
   // A symbolic link made to the slave path (an existing link there is replaced; any other file
   // is left alone and the start fails). Empty: none.
   std::string linkPath;
@@ -31,8 +47,21 @@ struct PtyEmulatorOptions {
 struct LineCounters {
   std::uint64_t bytesIn = 0;
   std::uint64_t bytesOut = 0;
-  std::uint64_t reads = 0;  // chunks the host's writes arrived in
+  std::uint64_t reads = 0;       // chunks the host's writes arrived in
+  std::uint64_t garbledIn = 0;   // host bytes read while the two rates differed
+  std::uint64_t garbledOut = 0;  // answers written while they differed
+  std::uint64_t dropped = 0;     // answers the terminal refused for good
 };
+
+// What the emulator does after writing answers to the terminal: written is what write() returned,
+// error the errno it left, which means something only when written is negative.
+enum class AfterWrite : std::uint8_t {
+  Sent,               // written bytes went out; the rest wait for their turn
+  WaitUntilWritable,  // nothing went out: poll for room before trying again
+  Retry,              // interrupted: try again at once
+  Drop,               // the terminal cannot take them at all
+};
+AfterWrite afterWrite(ssize_t written, int error);
 
 class PtyEmulator {
  public:
@@ -68,10 +97,15 @@ class PtyEmulator {
   // How long until an answer or a timed pulse is due; nothing when neither is pending.
   std::optional<std::int64_t> waitMicros() const;
   std::int64_t nowMicros() const;
+  // The host's rates now, from the terminal's settings: what it sends at and what it reads at.
+  unsigned hostSendRate() const;
+  unsigned hostReceiveRate() const;
+  std::int64_t byteTimeMicros(unsigned rate) const;
 
   struct Scheduled {
     std::uint8_t byte;
     std::int64_t dueMicros;
+    unsigned rate;  // the adapter's rate when it answered
   };
 
   EmulatedBus& bus_;

@@ -3,28 +3,24 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <sstream>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/clock/clock.h"
 #include "platform/strtoint/str_to_int.h"
 #include "platform/tmex/crc8.h"
+#include "platform/tmex/diagnostics.h"
 #include "platform/tmex/network_search.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/tmex_api.h"
 
 namespace qtm614::scan {
 namespace {
 
-using tmex::RomId;
+constexpr const char* kProgramName = "qtm614-scan";
 
-constexpr const char* kUsage =
-    "usage: qtm614-scan TYPE NUMBER\n"
-    "       qtm614-scan 5 PATH\n"
-    "  TYPE    port type: 0 the built-in simulated networks, 5 DS2480B serial adapters\n"
-    "  NUMBER  port number: for type 0 the network, 1 to 9; for type 5 the serial port,\n"
-    "          1-32 /dev/ttyS0-31, 33-64 /dev/ttyUSB0-31, 65-96 /dev/ttyACM0-31\n"
-    "  PATH    for type 5: the adapter's device path (for example /dev/ttyUSB0 or a pty)\n";
+using tmex::RomId;
 
 // Longest conversion (12 bits, 750 ms) and some room.
 constexpr std::uint32_t kConversionWaitMs = 800;
@@ -110,6 +106,34 @@ Temperature readTemperature(std::int32_t session, RomId rom, Coding coding) {
   return Temperature{coding == Coding::Halves ? raw * 8 : std::int32_t{raw}, {}};
 }
 
+// The library's messages go to the scanner's error stream under its own name while it scans.
+class DiagnosticsTo {
+ public:
+  explicit DiagnosticsTo(std::ostream& err) {
+    tmex::setDiagnosticSink(
+        [&err](const tmex::Diagnostic& d) { err << kProgramName << ": " << d.text << "\n"; });
+  }
+  ~DiagnosticsTo() { tmex::setDiagnosticSink({}); }
+  DiagnosticsTo(const DiagnosticsTo&) = delete;
+  DiagnosticsTo& operator=(const DiagnosticsTo&) = delete;
+};
+
+int listPorts(const tmex::AdapterDescriptor& adapter, std::ostream& out, std::ostream& err) {
+  const tmex::PortListing listing = adapter.listPorts();
+  if (!listing.ok) {
+    err << kProgramName << ": cannot list the ports of type " << adapter.portType << ": "
+        << listing.reason << "\n";
+    return kExitFailed;
+  }
+  if (listing.ports.empty()) out << "No ports of type " << adapter.portType << " found.\n";
+  for (const std::int16_t port : listing.ports) {
+    out << adapter.portType << " " << port;
+    if (adapter.devicePath != nullptr) out << "  " << adapter.devicePath(port);
+    out << "\n";
+  }
+  return kExitOk;
+}
+
 std::string where(const ScanTarget& t) {
   if (!t.devicePath.empty()) return t.devicePath;
   return "port " + std::to_string(t.portNum) + " of type " + std::to_string(t.portType);
@@ -118,15 +142,54 @@ std::string where(const ScanTarget& t) {
 }  // namespace
 
 ParsedArguments parseArguments(const std::vector<std::string>& args) {
-  if (args.size() != 2) return ParsedArguments{std::nullopt, "expected TYPE and NUMBER"};
+  if (args.empty() || args.size() > 2) {
+    return ParsedArguments{std::nullopt, "expected TYPE and NUMBER"};
+  }
   const std::optional<std::int16_t> type = asInt16(args[0]);
   if (!type) return ParsedArguments{std::nullopt, "bad port type \"" + args[0] + "\""};
+  const tmex::AdapterDescriptor* adapter = tmex::findAdapter(*type);
+  if (args.size() == 1) {
+    if (adapter != nullptr && adapter->listPorts != nullptr) {
+      return ParsedArguments{ScanTarget{*type, 0, {}, true}, {}};
+    }
+    return ParsedArguments{std::nullopt, "expected TYPE and NUMBER"};
+  }
   const std::optional<std::int16_t> number = asInt16(args[1]);
-  if (!number && *type == tmex::kDs2480bPortType && !args[1].empty()) {
+  if (!number && adapter != nullptr && adapter->takesDevicePath && !args[1].empty()) {
     return ParsedArguments{ScanTarget{*type, kPathPortNum, args[1]}, {}};
   }
   if (!number) return ParsedArguments{std::nullopt, "bad port number \"" + args[1] + "\""};
   return ParsedArguments{ScanTarget{*type, *number}, {}};
+}
+
+std::string usageText() {
+  std::ostringstream text;
+  text << "usage: " << kProgramName << " TYPE NUMBER\n";
+  std::string pathTypes;
+  std::string listTypes;
+  for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
+    if (a->takesDevicePath) {
+      pathTypes += (pathTypes.empty() ? "" : ", ") + std::to_string(a->portType);
+    }
+    if (a->listPorts != nullptr) {
+      listTypes += (listTypes.empty() ? "" : ", ") + std::to_string(a->portType);
+    }
+  }
+  if (!pathTypes.empty()) {
+    text << "       " << kProgramName << " TYPE PATH   (type " << pathTypes << ")\n";
+  }
+  if (!listTypes.empty()) {
+    text << "       " << kProgramName << " TYPE        (type " << listTypes << ")\n";
+  }
+  text << "  TYPE    port type, and what its NUMBER means:\n";
+  for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
+    text << "          " << a->portType << "  " << a->name << "; NUMBER: " << a->numbers << "\n";
+  }
+  if (!pathTypes.empty()) {
+    text << "  PATH    the adapter's device path (for example /dev/ttyUSB0 or a pty)\n";
+  }
+  if (!listTypes.empty()) text << "  TYPE alone lists the ports of that type that exist\n";
+  return text.str();
 }
 
 std::string familyName(std::uint8_t family) {
@@ -150,17 +213,26 @@ std::string familyName(std::uint8_t family) {
 }
 
 int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
+  const DiagnosticsTo diagnostics(err);
+  const tmex::AdapterDescriptor* adapter = tmex::findAdapter(target.portType);
+  if (target.listPorts) {
+    if (adapter != nullptr && adapter->listPorts != nullptr) return listPorts(*adapter, out, err);
+    err << kProgramName << ": port type " << target.portType << " cannot list its ports\n";
+    return kExitFailed;
+  }
   if (!target.devicePath.empty()) {
     tmex::bindPortPath(target.portType, target.portNum, target.devicePath);
   }
   const std::int32_t session = TMExtendedStartSession(target.portNum, target.portType, nullptr);
   if (session == tmex::kNoDriver) {
-    err << "qtm614-scan: no driver for port type " << target.portType << "\n";
+    err << kProgramName << ": no driver for port type " << target.portType << "\n";
     return kExitFailed;
   }
   if (session <= 0) {
-    err << "qtm614-scan: " << where(target) << " is not available";
-    if (target.portType == tmex::kSimulatedPortType) err << " (the simulated networks are 1 to 9)";
+    err << kProgramName << ": " << where(target) << " is not available";
+    if (adapter != nullptr && target.devicePath.empty()) {
+      err << " (type " << target.portType << " takes " << adapter->numbers << ")";
+    }
     if (session < 0) err << ", error " << session;
     err << "\n";
     return kExitFailed;
@@ -169,7 +241,7 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   const std::int16_t setup = TMSetup(session);
   if (setup != tmex::kSetupReady) {
-    err << "qtm614-scan: " << where(target) << ": ";
+    err << kProgramName << ": " << where(target) << ": ";
     if (setup == tmex::kSetupShorted) {
       err << "the 1-Wire bus is shorted\n";
     } else if (setup == tmex::kSetupNoAdapter) {
@@ -183,10 +255,11 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
 
   const tmex::SearchOutcome found = tmex::searchNetwork(session);
   if (found.status == tmex::kSetupShorted) {
-    err << "qtm614-scan: " << where(target) << ": the 1-Wire bus is shorted\n";
+    err << kProgramName << ": " << where(target) << ": the 1-Wire bus is shorted\n";
     status = kExitFailed;
   } else if (found.status < 0) {
-    err << "qtm614-scan: " << where(target) << ": search failed, error " << found.status << "\n";
+    err << kProgramName << ": " << where(target) << ": search failed, error " << found.status
+        << "\n";
     status = kExitFailed;
   } else if (found.roms.empty()) {
     out << "No chips found on " << where(target) << ".\n";
@@ -212,12 +285,12 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
 
 int scanMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    out << kUsage;
+    out << usageText();
     return kExitOk;
   }
   const ParsedArguments parsed = parseArguments(args);
   if (!parsed.target) {
-    err << "qtm614-scan: " << parsed.error << "\n" << kUsage;
+    err << kProgramName << ": " << parsed.error << "\n" << usageText();
     return kExitUsage;
   }
   return runScan(*parsed.target, out, err);

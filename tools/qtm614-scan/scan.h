@@ -19,10 +19,12 @@ inline constexpr int kExitUsage = 2;
 struct ScanTarget {
   std::int16_t portType = 0;
   std::int16_t portNum = 0;
-  std::string devicePath = {};  // type 5 given a device path instead of a number: bound to portNum
+  std::string devicePath = {};  // a device path given instead of a number: bound to portNum
+  bool listPorts = false;       // TYPE alone: list the ports of the type instead of scanning
 };
 
-// The port number a device path given for type 5 is bound to; no standard device maps to it.
+// The port number a device path given instead of a number is bound to; no standard device maps
+// to it.
 inline constexpr std::int16_t kPathPortNum = 999;
 
 struct ParsedArguments {
@@ -39,6 +41,9 @@ std::string familyName(std::uint8_t family);
 // Scans the network, writing the chip lines to out and errors to err; returns the exit status.
 // Waits for conversions through the installed clock.
 int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err);
+
+// The usage text, from the registry's descriptors.
+std::string usageText();
 
 // The whole program: arguments, usage text, scan.
 int scanMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -91,6 +91,12 @@ void HeadlessBackend::runFor(int ms) {
 std::size_t HeadlessBackend::openBox(Box box) {
   boxes_.push_back(std::move(box));
   const std::size_t index = boxes_.size() - 1;
+  if (boxWatcher_) {
+    openBoxes_.push_back(index);
+    const Box shown = boxes_[index];
+    boxWatcher_(shown);
+    openBoxes_.erase(std::find(openBoxes_.begin(), openBoxes_.end(), index));
+  }
   if (answerAtOnce_) {
     Box& b = boxes_[index];
     b.answered = true;
@@ -128,6 +134,14 @@ void HeadlessBackend::answerBox(SaveFailedChoice choice) {
   openBoxes_.pop_back();
   box.answered = true;
   box.choice = choice;
+}
+
+void HeadlessBackend::clearBoxes() {
+  if (!openBoxes_.empty()) {
+    std::cerr << "headless backend: boxes forgotten while one is open\n";
+    std::abort();
+  }
+  boxes_.clear();
 }
 
 std::vector<std::string> HeadlessBackend::boxTexts() const {

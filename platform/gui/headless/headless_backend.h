@@ -67,6 +67,11 @@ class HeadlessBackend : public Backend {
   void setBoxesAnswerAtOnce(bool atOnce) { answerAtOnce_ = atOnce; }
   void queueSaveFailedAnswer(SaveFailedChoice choice) { saveFailedAnswers_.push_back(choice); }
   bool boxOpen() const { return !openBoxes_.empty(); }
+  // Runs watcher inside every box as it opens, before it is answered (the program is then inside
+  // its modal box: a watcher may look at the windows, queue an answer or run timer events).
+  void onBoxOpen(std::function<void(const Box&)> watcher) { boxWatcher_ = std::move(watcher); }
+  // Forgets the record of the boxes shown so far (none may be open).
+  void clearBoxes();
   // Answers the innermost open box (a message box's answer is its OK button).
   void answerBox(SaveFailedChoice choice = SaveFailedChoice::CloseWithoutSaving);
 
@@ -93,6 +98,7 @@ class HeadlessBackend : public Backend {
   std::vector<Box> boxes_;
   std::vector<std::size_t> openBoxes_;
   std::deque<SaveFailedChoice> saveFailedAnswers_;
+  std::function<void(const Box&)> boxWatcher_;
   bool windowManager_ = true;
   bool answerAtOnce_ = true;
   bool quitRequested_ = false;

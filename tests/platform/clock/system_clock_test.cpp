@@ -6,13 +6,21 @@
 
 namespace {
 
+std::time_t preciseSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 // The system clock is not slept on here; only its readings are checked.
 TEST(SystemClock, LocalTimeMatchesTheOperatingSystem) {
   qtm614::installClock(nullptr);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    // time() reads a coarse clock that may lag the precise one by a few milliseconds, so the
+    // seconds are taken from the precise clock on either side.
+    const std::time_t before = preciseSeconds();
     const qtm614::LocalDateTime now = qtm614::localNow();
-    if (std::time(nullptr) != before) continue;  // the second turned in between: look again
+    if (preciseSeconds() != before) continue;  // the second turned in between: look again
     std::tm parts{};
     localtime_r(&before, &parts);
     EXPECT_EQ(now.year, parts.tm_year + 1900);

@@ -2,23 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include "gui_fixture.h"
 
+namespace gui_tests {
 namespace {
 
-TEST(ExecutableFolder, IsTheFolderOfTheRunningProgramWithItsSeparator) {
-  const std::string expected = QCoreApplication::applicationDirPath().toStdString() + "/";
-  EXPECT_EQ(qtm614::executableFolder(), expected);
+class ExecutableFolderTest : public GuiFixture {};
+
+TEST_F(ExecutableFolderTest, IsTheFolderOfTheBackendsExecutableWithItsSeparator) {
+  EXPECT_EQ(qtm614::executableFolder(), "/headless/");
 }
 
-TEST(ExecutableFolder, OverrideGetsASeparatorAndCanBeUndone) {
-  const std::string real = qtm614::executableFolder();
+TEST_F(ExecutableFolderTest, OverrideGetsASeparatorAndCanBeUndone) {
   qtm614::overrideExecutableFolder("/tmp/somewhere");
   EXPECT_EQ(qtm614::executableFolder(), "/tmp/somewhere/");
-  qtm614::overrideExecutableFolder("/tmp/else/");
-  EXPECT_EQ(qtm614::executableFolder(), "/tmp/else/");
+  qtm614::overrideExecutableFolder("C:\\Users\\x\\");
+  EXPECT_EQ(qtm614::executableFolder(), "C:\\Users\\x\\");
   qtm614::overrideExecutableFolder(std::nullopt);
-  EXPECT_EQ(qtm614::executableFolder(), real);
+  EXPECT_EQ(qtm614::executableFolder(), "/headless/");
 }
 
 }  // namespace
+}  // namespace gui_tests

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -15,7 +16,10 @@ namespace {
 
 using qtm614::IniFile;
 using qtm614::testing::ChildResult;
+using qtm614::testing::ChildUser;
 using qtm614::testing::inodeOf;
+using qtm614::testing::kNobody;
+using qtm614::testing::modeOf;
 using qtm614::testing::readFile;
 using qtm614::testing::runInChild;
 using qtm614::testing::TempFolder;
@@ -91,23 +95,95 @@ TEST(IniFailure, FileThatIsAFolderCannotBeReadAndIsNotOverwritten) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"QTM614ini.txt"});
 }
 
-// A file larger than the process may write: the temporary file fails, the old file stays.
-TEST(IniFailure, WriteCutShortLeavesTheOldFile) {
+// A file-size limit during a save: the write fails with EFBIG like any other write error,
+// instead of SIGXFSZ ending the program, and the old file stays, whichever way it is written.
+struct SizeLimitCase {
+  const char* name;
+  mode_t folderMode;  // 0555: the folder refuses new files, so the file is written in place
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class IniSizeLimitTest : public ::testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(IniSizeLimitTest, FailsTheSaveWithoutEndingTheProgram) {
   TempFolder folder;
   const std::string path = folder.file("settings.txt");
   writeFile(path, kOld);
-  ::chmod(path.c_str(), 0666);
-  ::chmod(folder.path().c_str(), 0777);
+  ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), GetParam().folderMode), 0);
   const ChildResult child = writeInChild(path, std::string(500, '7'), [] {
-    std::signal(SIGXFSZ, SIG_IGN);
+    // As a program starts: the signal's default action, whatever this test process did.
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   });
-  EXPECT_EQ(child.exitStatus, 0);
+  ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(child.exitStatus, 0) << "the child did not end normally";
   EXPECT_EQ(child.output, path + ": File too large");
   EXPECT_EQ(readFile(path), kOld);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniSizeLimitTest,
+                         ::testing::Values(SizeLimitCase{"ThroughATemporaryFile", 0777},
+                                           SizeLimitCase{"InPlace", 0555}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file without its owner's write permission is the user's way of pinning the settings: it is
+// not replaced, whoever runs the program and whatever the folder allows.
+struct ReadOnlyCase {
+  const char* name;
+  ChildUser user;
+  uid_t owner;
+  mode_t folderMode;
+  mode_t fileMode;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class IniReadOnlyTest : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(IniReadOnlyTest, FileIsNotReplaced) {
+  const ReadOnlyCase& c = GetParam();
+  TempFolder folder;
+  const std::string path = folder.file("settings.txt");
+  writeFile(path, kOld);
+  ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+  ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
+  const ino_t inode = inodeOf(path);
+
+  const ChildResult child = runInChild(
+      [&](const auto& report) {
+        IniFile ini(path);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+          const auto error = ini.writeString("Port", "Number", "2");
+          report((error ? error->message() : "ok") + "\n");
+        }
+        return 0;
+      },
+      c.user);
+  ::chmod(folder.path().c_str(), 0755);
+  ASSERT_EQ(child.exitStatus, 0);
+  const std::string failure = path + ": File is read-only\n";
+  EXPECT_EQ(child.output, failure + failure);
+  EXPECT_EQ(readFile(path), kOld);
+  EXPECT_EQ(modeOf(path), c.fileMode);
+  EXPECT_EQ(inodeOf(path), inode);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniReadOnlyTest,
+    ::testing::Values(
+        ReadOnlyCase{"RootAndAFileNobodyMayWrite", ChildUser::kSameUser, 0, 0755, 0444},
+        ReadOnlyCase{"RootAndAFileOnlyOthersMayWrite", ChildUser::kSameUser, 0, 0755, 0466},
+        ReadOnlyCase{"TheOwnerInAWritableFolder", ChildUser::kNobody, kNobody, 0777, 0444},
+        ReadOnlyCase{"AnotherUserWhomTheFileLetsWrite", ChildUser::kNobody, 0, 0777, 0466},
+        ReadOnlyCase{"TheOwnerInAFolderThatRefusesNewFiles", ChildUser::kNobody, kNobody, 0555,
+                     0400}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The remaining cases need an unprivileged user: as root, permission bits stop nothing.
 struct PermissionCase {
@@ -151,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniPermissionTest,
     ::testing::Values(PermissionCase{"FolderAndFileWritable", 0777, 0666, "ok", true},
                       PermissionCase{"OnlyTheFileWritableIsWrittenInPlace", 0555, 0666, "ok", true},
-                      PermissionCase{"NeitherWritable", 0555, 0444, "{path}: Permission denied",
+                      PermissionCase{"NeitherWritable", 0555, 0444, "{path}: File is read-only",
                                      false},
                       PermissionCase{"UnreadableFileIsNotOverwritten", 0777, 0222,
                                      "load: {path}: Permission denied", false}),

@@ -11,6 +11,7 @@ namespace {
 
 using qtm614::IniFile;
 using qtm614::testing::TempFolder;
+using qtm614::testing::utf16Bytes;
 using qtm614::testing::writeFile;
 
 // One text, written with each kind of line end (and with a byte-order mark), must read the same.
@@ -78,11 +79,14 @@ const std::vector<Query> kQueries = {
     {"View", "Late", "default"},
 };
 
+enum class Utf16 { kNo, kLittleEndian, kBigEndian };
+
 struct Encoding {
   const char* name;
   const char* byteOrderMark;
   const char* lineEnd;
   bool finalLineEnd;
+  Utf16 utf16 = Utf16::kNo;  // the text (ASCII) then goes into UTF-16 after its own mark
 };
 
 // Test names, not bytes, in the test log.
@@ -95,6 +99,10 @@ TEST_P(IniReadTest, AnswersEveryQuery) {
   std::string text = encoding.byteOrderMark;
   for (const char* line : kFixture) text += std::string(line) + encoding.lineEnd;
   if (!encoding.finalLineEnd) text.resize(text.size() - std::string(encoding.lineEnd).size());
+  if (encoding.utf16 != Utf16::kNo) {
+    text =
+        utf16Bytes(std::u16string(text.begin(), text.end()), encoding.utf16 == Utf16::kBigEndian);
+  }
   TempFolder folder;
   writeFile(folder.file("settings.txt"), text);
 
@@ -106,13 +114,15 @@ TEST_P(IniReadTest, AnswersEveryQuery) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEnds, IniReadTest,
-                         ::testing::Values(Encoding{"Lf", "", "\n", true},
-                                           Encoding{"CrLf", "", "\r\n", true},
-                                           Encoding{"Cr", "", "\r", true},
-                                           Encoding{"CrLfWithBom", "\xEF\xBB\xBF", "\r\n", true},
-                                           Encoding{"LfNoFinalEnd", "", "\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, IniReadTest,
+    ::testing::Values(Encoding{"Lf", "", "\n", true}, Encoding{"CrLf", "", "\r\n", true},
+                      Encoding{"Cr", "", "\r", true},
+                      Encoding{"CrLfWithBom", "\xEF\xBB\xBF", "\r\n", true},
+                      Encoding{"LfNoFinalEnd", "", "\n", false},
+                      Encoding{"Utf16LeCrLf", "", "\r\n", true, Utf16::kLittleEndian},
+                      Encoding{"Utf16BeLf", "", "\n", false, Utf16::kBigEndian}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniRead, MissingFileGivesDefaultsWithoutError) {
   TempFolder folder;

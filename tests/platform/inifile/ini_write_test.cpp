@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -72,10 +73,14 @@ struct EditCase {
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<EditCase> kEdits = {
-    {"ReplacedInPlaceKeepingSpellingAndBlanks",
-     "[port]\nNUMBER = 5\nAdapterType=\"6\"\n",
+    {"ReplacedInPlaceKeepingSpelling",
+     "[port]\nNUMBER=5\nAdapterType=\"6\"\n",
      {{"Port", "Number", "7"}, {"PORT", "adaptertype", "8"}},
-     "[port]\r\nNUMBER = 7\r\nAdapterType=8\r\n"},
+     "[port]\r\nNUMBER=7\r\nAdapterType=8\r\n"},
+    {"RewrittenLineHasNoBlanksAroundTheEqualsSign",
+     "[Port]\nNumber = 7\nAdapterType=  0  \n\tID-Chip A\t=\tx\nOther = 1  \n ; a = b \n",
+     {{"Port", "Number", "8"}, {"Port", "AdapterType", "0"}, {"Port", "ID-Chip A", "y"}},
+     "[Port]\r\nNumber=8\r\nAdapterType=0\r\nID-Chip A=y\r\nOther = 1  \r\n ; a = b \r\n"},
     {"OrderAndUnknownEntriesKept",
      "[View]\nShow Raw Values=No\nColour=red\n\n[Extra]\nfoo=bar\n\n[Port]\nNumber=1\n",
      {{"Port", "Number", "2"}, {"View", "Show Raw Values", "Yes"}},
@@ -189,23 +194,41 @@ TEST(IniWrite, ThroughASymbolicLinkRewritesItsTarget) {
   EXPECT_EQ(readFile(folder.file("real.txt")), "[Port]\r\nNumber=2\r\n");
 }
 
-// Arbitrary bytes: reading never fails or crashes, a write works, what was written reads back,
-// the written file has only CR LF line ends and writing it again changes nothing.
+// Arbitrary bytes without NUL: reading never fails or crashes, a write works, what was written
+// reads back, the written file has only CR LF line ends and writing it again changes nothing.
+// Arbitrary bytes with a NUL byte (and no byte-order mark) are no settings text and stay as
+// they are.
 TEST(IniWrite, FilesOfRandomBytes) {
   std::mt19937 random(20240607u);
   const std::string ini = "[]=;#\"' \t\r\n\xEF\xBB\xBFPortNumber";
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE(round);
-    std::string bytes(static_cast<std::size_t>(random() % 8192), '\0');
+    std::string bytes(static_cast<std::size_t>(1 + random() % 8192), '\0');
     for (char& b : bytes) {
       const unsigned r = random();
       b = (r & 1u) != 0 ? static_cast<char>(r >> 8) : ini[(r >> 8) % ini.size()];
+    }
+    const bool withNul = round % 2 == 1;
+    if (withNul) {
+      bytes[0] = 'x';  // no byte-order mark
+      bytes[random() % bytes.size()] = '\0';
+    } else {
+      std::replace(bytes.begin(), bytes.end(), '\0', 'x');
+      if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) bytes[0] = 'x';
     }
     TempFolder folder;
     const std::string path = folder.file("settings.txt");
     writeFile(path, bytes);
 
     IniFile file(path);
+    if (withNul) {
+      EXPECT_TRUE(file.loadError().has_value());
+      EXPECT_EQ(file.readString("Port", "Number", "d"), "d");
+      EXPECT_TRUE(file.writeString("Port", "Number", "42").has_value());
+      EXPECT_EQ(readFile(path), bytes);
+      EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.txt"});
+      continue;
+    }
     EXPECT_FALSE(file.loadError().has_value());
     EXPECT_EQ(file.readString("No such section", "Number", "d"), "d");
     ASSERT_FALSE(file.writeString("Port", "Number", "42").has_value());

@@ -55,6 +55,16 @@ void writeFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
+std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t unit : std::u16string(1, u'\uFEFF') + std::u16string(text)) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
 mode_t modeOf(const std::string& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);
@@ -67,16 +77,15 @@ ino_t inodeOf(const std::string& path) {
   return st.st_ino;
 }
 
-ChildResult runInChild(
-    const std::function<int(const std::function<void(const std::string&)>& report)>& body) {
+ChildResult runInChild(const std::function<int(const ReportFunction& report)>& body,
+                       ChildUser user) {
   int channel[2];
   if (::pipe(channel) != 0) return {};
   const pid_t pid = ::fork();
   if (pid < 0) return {};
   if (pid == 0) {
     ::close(channel[0]);
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0 &&
+    if (user == ChildUser::kNobody && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(100);
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qtm614::testing {
@@ -28,6 +29,8 @@ class TempFolder {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// A file's bytes in UTF-16, byte-order mark first.
+std::string utf16Bytes(std::u16string_view text, bool bigEndian);
 mode_t modeOf(const std::string& path);  // permission bits only
 ino_t inodeOf(const std::string& path);
 
@@ -36,9 +39,18 @@ struct ChildResult {
   std::string output;   // what the child wrote to its channel
 };
 
-// Runs body in a forked child, as an unprivileged user when the test runs as root. body writes
-// whatever the parent should check through report() and returns the exit status.
-ChildResult runInChild(
-    const std::function<int(const std::function<void(const std::string&)>& report)>& body);
+enum class ChildUser {
+  kNobody,    // uid and gid 65534 when the test runs as root
+  kSameUser,  // the test's own user (root, for a test that needs it, such as a mount)
+};
+
+using ReportFunction = std::function<void(const std::string&)>;
+
+// Runs body in a forked child, as the user given. body writes whatever the parent should check
+// through report() and returns the exit status.
+ChildResult runInChild(const std::function<int(const ReportFunction& report)>& body,
+                       ChildUser user = ChildUser::kNobody);
+
+constexpr uid_t kNobody = 65534;
 
 }  // namespace qtm614::testing

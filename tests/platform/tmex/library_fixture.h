@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/rom_id.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "platform/tmex/tmex_api.h"
 
 namespace qtm614::tmex::testing {
 

@@ -13,6 +13,8 @@
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/network_search.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/serial_path.h"
+#include "platform/tmex/testing/scripted_port.h"
 #include "tests/platform/tmex/library_fixture.h"
 
 namespace qtm614::tmex {
@@ -98,10 +100,13 @@ class TmexRegistry : public testing::LibraryTest {
   }
   FakeMaster::Script script_;
   void registerFake() {
-    registerBusMasterType(kTestType, [this](const PortRequest& r) {
-      script_.lastPath = r.devicePath;
-      return BusMasterOpening{std::make_unique<FakeMaster>(script_), 0};
-    });
+    registerBusMasterType(
+        kTestType,
+        [this](const PortRequest& r) {
+          script_.lastPath = r.devicePath;
+          return BusMasterOpening{std::make_unique<FakeMaster>(script_), 0};
+        },
+        &standardSerialPath);
   }
 };
 
@@ -232,6 +237,39 @@ TEST_F(TmexRegistry, BoundPathsReachTheFactory) {
   bindPortPath(kTestType, 4, "/tmp/x");
   resetLibraryForTests();
   EXPECT_EQ(devicePathFor(kTestType, 4), "/dev/ttyS3");
+}
+
+TEST_F(TmexRegistry, OnlyTypesWithAPathRuleGiveDevicePaths) {
+  ScriptedPort scripted;
+  registerBusMasterType(kTestType, [](const PortRequest&) { return BusMasterOpening{}; });
+  struct Case {
+    std::int16_t portType;
+    const char* path;
+  };
+  for (const Case& c : {Case{kDs2480bPortType, "/dev/ttyS0"}, Case{kSimulatedPortType, ""},
+                        Case{ScriptedPort::kPortType, ""}, Case{kTestType, ""}, Case{3, ""}}) {
+    EXPECT_EQ(devicePathFor(c.portType, 1), c.path) << c.portType;
+  }
+}
+
+TEST_F(TmexRegistry, TheTableHoldsOneDescriptorPerPortTypeInOrder) {
+  const auto adapters = builtInAdapters();
+  ASSERT_GE(adapters.size(), 2U);
+  std::set<std::int16_t> types;
+  for (std::size_t i = 0; i < adapters.size(); ++i) {
+    const AdapterDescriptor& a = *adapters[i];
+    EXPECT_TRUE(types.insert(a.portType).second) << a.portType;
+    if (i > 0) {
+      EXPECT_LT(adapters[i - 1]->portType, a.portType);
+    }
+    EXPECT_NE(static_cast<bool>(a.busMaster), static_cast<bool>(a.port)) << a.name;
+    EXPECT_FALSE(a.name.empty());
+    EXPECT_FALSE(a.numbers.empty());
+    EXPECT_EQ(findAdapter(a.portType), &a);
+    EXPECT_TRUE(findPortType(a.portType)) << a.name;
+  }
+  EXPECT_EQ(findAdapter(3), nullptr);
+  EXPECT_TRUE(types.contains(kSimulatedPortType) && types.contains(kDs2480bPortType));
 }
 
 TEST_F(TmexRegistry, UnregisteringEndsSessionsAndPutsTheBuiltInBack) {

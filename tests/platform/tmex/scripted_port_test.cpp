@@ -1,6 +1,6 @@
 // The scripted port type: answers in order pushed / onCall / default, and a record of every call.
 
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,10 @@
 
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -43,24 +44,33 @@ struct ScanResult {
   std::string err;
 };
 
+enum class Path { Direct, Adapter, AdapterLeftInDataMode, AdapterReadingStuckHigh };
+
 // A scan of simulated network `network`, straight (type 0) or through an emulated DS2480B at a
 // device path (type 5), each on a fresh library and a fresh virtual clock.
-ScanResult scanNetwork(std::int16_t network, bool throughAdapter) {
+ScanResult scanNetwork(std::int16_t network, Path path) {
   tmex::resetLibraryForTests();
   SharedVirtualClock clock;
   std::ostringstream out;
   std::ostringstream err;
   int status = -1;
-  if (!throughAdapter) {
+  if (path == Path::Direct) {
     status = runScan(ScanTarget{0, network}, out, err);
   } else {
     auto net = tmex::simulated::buildNetwork(network);
     emulator::NetworkBus bus(*net);
+    emulator::StuckHighBus stuckHigh(bus);
     const std::string folder = temporaryFolder();
     emulator::PtyEmulatorOptions options;
     options.linkPath = folder + "/tty";
+    if (path == Path::AdapterLeftInDataMode) {
+      options.start = emulator::StartState::DataModeWithAccelerator;
+    }
+    emulator::EmulatedBus& line = path == Path::AdapterReadingStuckHigh
+                                      ? static_cast<emulator::EmulatedBus&>(stuckHigh)
+                                      : bus;
     std::string error;
-    auto adapter = emulator::PtyEmulator::start(bus, options, &error);
+    auto adapter = emulator::PtyEmulator::start(line, options, &error);
     EXPECT_NE(adapter, nullptr) << error;
     if (adapter) {
       ds2480b::Ds2480bSettings settings;
@@ -78,17 +88,37 @@ ScanResult scanNetwork(std::int16_t network, bool throughAdapter) {
 
 TEST(ScanThroughDs2480b, ListsTheSameChipsAsTheSimulatedAdapter) {
   for (const std::int16_t network : {1, 2, 6}) {
-    const ScanResult direct = scanNetwork(network, false);
-    const ScanResult adapter = scanNetwork(network, true);
+    const ScanResult direct = scanNetwork(network, Path::Direct);
+    const ScanResult adapter = scanNetwork(network, Path::Adapter);
     EXPECT_EQ(adapter.status, kExitOk) << "network " << network << ": " << adapter.err;
     EXPECT_EQ(adapter.out, direct.out) << "network " << network;
     EXPECT_EQ(adapter.err, "");
   }
-  const ScanResult three = scanNetwork(2, true);
+  const ScanResult three = scanNetwork(2, Path::Adapter);
   for (const tmex::RomId rom : {tmex::simulated::kNetwork2ChipA, tmex::simulated::kNetwork2ChipB,
                                 tmex::simulated::kNetwork2ChipC}) {
     EXPECT_NE(three.out.find(tmex::romToHex(rom)), std::string::npos) << three.out;
   }
+}
+
+TEST(ScanThroughDs2480b, FindsTheChipsWhereAnotherProgramLeftTheAdapterInDataMode) {
+  for (const std::int16_t network : {1, 2}) {
+    const ScanResult direct = scanNetwork(network, Path::Direct);
+    const ScanResult adapter = scanNetwork(network, Path::AdapterLeftInDataMode);
+    EXPECT_EQ(adapter.status, kExitOk) << "network " << network << ": " << adapter.err;
+    EXPECT_EQ(adapter.out, direct.out) << "network " << network;
+    EXPECT_EQ(adapter.err, "");
+  }
+}
+
+TEST(ScanThroughDs2480b, AnEchoThatCannotBeRightIsAnAdapterFailure) {
+  // Search ROM (F0h) comes back as FFh: not an empty bus but an adapter that does not work.
+  const ScanResult scan = scanNetwork(1, Path::AdapterReadingStuckHigh);
+  EXPECT_EQ(scan.status, kExitFailed);
+  EXPECT_EQ(scan.out, "");
+  EXPECT_NE(scan.err.find("search failed, error " + std::to_string(tmex::kAdapterFailure)),
+            std::string::npos)
+      << scan.err;
 }
 
 TEST(ScanThroughDs2480b, TakesADevicePathForType5Only) {
@@ -164,17 +194,22 @@ ScanResult runScanner(const std::string& path) {
 TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
   struct Case {
     const char* network;
+    const char* start;
     int status;
     std::string output;  // with the link's path in place of @
+    bool whole;          // false: the output starts with it (a temperature follows)
   };
+  const std::string port1Chip = tmex::romToHex(tmex::simulated::kPort1Chip) + "  DS18B20  ";
   const Case cases[] = {
-      {"3", kExitOk, "No chips found on @.\n"},
-      {"9", kExitFailed, "qtm614-scan: @: the 1-Wire bus is shorted\n"},
+      {"3", "power-up", kExitOk, "No chips found on @.\n", true},
+      {"9", "power-up", kExitFailed, "qtm614-scan: @: the 1-Wire bus is shorted\n", true},
+      {"1", "data-accelerator", kExitOk, port1Chip, false},
   };
   for (const Case& c : cases) {
     const std::string folder = temporaryFolder();
     const std::string link = folder + "/ttyDS2480B";
-    const Child emulator = spawn({QTM614_EMULATOR_PROGRAM, "--network", c.network, "--link", link});
+    const Child emulator = spawn(
+        {QTM614_EMULATOR_PROGRAM, "--network", c.network, "--link", link, "--start", c.start});
     ASSERT_GT(emulator.pid, 0);
     const std::string slave = firstLine(emulator);
     EXPECT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
@@ -184,9 +219,13 @@ TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
 
     const ScanResult scan = runScanner(link);
     std::string expected = c.output;
-    expected.replace(expected.find('@'), 1, link);
+    if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, link);
     EXPECT_EQ(scan.status, c.status) << "network " << c.network;
-    EXPECT_EQ(scan.out, expected) << "network " << c.network;
+    if (c.whole) {
+      EXPECT_EQ(scan.out, expected) << "network " << c.network;
+    } else {
+      EXPECT_EQ(scan.out.rfind(expected, 0), 0u) << "network " << c.network << ": " << scan.out;
+    }
 
     ::kill(emulator.pid, SIGTERM);
     EXPECT_EQ(waitExit(emulator.pid), 0);

@@ -98,4 +98,22 @@ class SearchBus : public EmulatedBus {
   int phase_ = 0;
 };
 
+// A line driver whose read path is stuck high: every slot reads 1 whatever the chips do, so the
+// echo of a byte with 0 bits cannot be right. Resets and pull-ups reach the bus behind it.
+class StuckHighBus : public EmulatedBus {
+ public:
+  explicit StuckHighBus(EmulatedBus& inner) : inner_(inner) {}
+
+  ResetOutcome reset() override { return inner_.reset(); }
+  bool touchBit(bool value, bool strongPullUpAfter) override {
+    inner_.touchBit(value, strongPullUpAfter);
+    return true;
+  }
+  void strongPullUpStarted() override { inner_.strongPullUpStarted(); }
+  void strongPullUpEnded() override { inner_.strongPullUpEnded(); }
+
+ private:
+  EmulatedBus& inner_;
+};
+
 }  // namespace qtm614::emulator

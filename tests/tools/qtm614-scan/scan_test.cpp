@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/clock/virtual_clock.h"
-#include "platform/tmex/library_reset.h"
+#include "platform/tmex/registry.h"
+#include "platform/tmex/testing/library_reset.h"
 
 namespace qtm614::scan {
 namespace {
@@ -64,12 +65,14 @@ TEST_F(ScanTool, ReportsAPortThatCannotBeUsed) {
   };
   const Case cases[] = {
       {{0, 10},
-       "qtm614-scan: port 10 of type 0 is not available (the simulated networks are 1 to "
-       "9)\n"},
+       "qtm614-scan: port 10 of type 0 is not available (type 0 takes the network, 1 to 9)\n"},
       {{0, 0},
-       "qtm614-scan: port 0 of type 0 is not available (the simulated networks are 1 to "
-       "9)\n"},
+       "qtm614-scan: port 0 of type 0 is not available (type 0 takes the network, 1 to 9)\n"},
       {{3, 1}, "qtm614-scan: no driver for port type 3\n"},
+      // The driver's own reason comes under the scanner's name.
+      {{5, kPathPortNum, "/nonexistent/ttyX"},
+       "qtm614-scan: cannot open /nonexistent/ttyX: No such file or directory\n"
+       "qtm614-scan: /nonexistent/ttyX is not available\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -137,6 +140,15 @@ TEST_F(ScanTool, UsageGoesToErrorsWithStatus2AndHelpToOutput) {
   EXPECT_EQ(scanMain({"--help"}, helpOut, helpErr), kExitOk);
   EXPECT_EQ(helpOut.str().rfind("usage: qtm614-scan TYPE NUMBER", 0), 0U);
   EXPECT_EQ(helpErr.str(), "");
+}
+
+TEST_F(ScanTool, UsageNamesEveryBuiltInPortType) {
+  const std::string usage = usageText();
+  for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
+    const std::string line = std::to_string(a->portType) + "  " + std::string(a->name) +
+                             "; NUMBER: " + std::string(a->numbers) + "\n";
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  }
 }
 
 // The program itself, for the cases that do not wait for a conversion.

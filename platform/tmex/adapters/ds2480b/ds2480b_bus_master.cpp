@@ -1,19 +1,15 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 
 #include <algorithm>
-#include <atomic>
-#include <iostream>
+#include <string>
+
+#include "platform/tmex/diagnostics.h"
 
 namespace qtm614::ds2480b {
 namespace {
 
 using tmex::Outcome;
 using tmex::ResetResult;
-
-std::atomic<std::uint64_t> statWrites{0};
-std::atomic<std::uint64_t> statBytesWritten{0};
-std::atomic<std::uint64_t> statWaits{0};
-std::atomic<std::uint64_t> statBytesRead{0};
 
 // Twice the time a byte takes at 9600 baud, for every byte that must cross the line.
 constexpr std::chrono::microseconds kAllowancePerByte{2084};
@@ -44,17 +40,6 @@ ResetResult toResetResult(BusState state) {
 
 }  // namespace
 
-LineStatistics lineStatistics() {
-  return {statWrites.load(), statBytesWritten.load(), statWaits.load(), statBytesRead.load()};
-}
-
-void resetLineStatistics() {
-  statWrites = 0;
-  statBytesWritten = 0;
-  statWaits = 0;
-  statBytesRead = 0;
-}
-
 Ds2480bBusMaster::Ds2480bBusMaster(std::unique_ptr<SerialPort> port,
                                    const Ds2480bSettings& settings)
     : port_(std::move(port)), settings_(settings) {}
@@ -66,7 +51,7 @@ Ds2480bBusMaster::~Ds2480bBusMaster() {
     writeBytes(kResyncBytes);
     return;
   }
-  if (pulseOn_) endStrongPullUp();
+  if (pulseOn_) terminatePulse();
   if (mode_ != Mode::Command) {
     CommandBatch batch(mode_);
     batch.switchToCommandMode();
@@ -89,8 +74,6 @@ void Ds2480bBusMaster::fail(IoStatus status) {
 
 bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return true;
-  ++statWrites;
-  statBytesWritten += bytes.size();
   const IoStatus status = port_->write(bytes, deadlineFor(bytes.size()));
   if (status != IoStatus::Ok) {
     fail(status);
@@ -101,12 +84,31 @@ bool Ds2480bBusMaster::writeBytes(std::span<const std::uint8_t> bytes) {
 
 bool Ds2480bBusMaster::resync() {
   port_->flush();
+  // The host's side first: whatever changed the line's speed, the adapter is spoken to at 9600.
+  if (const IoStatus status = port_->setLineRate(kLineRate); status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
   if (!writeBytes(kResyncBytes)) return false;
   if (const IoStatus status = port_->discardFor(kAfterResync); status != IoStatus::Ok) {
     fail(status);
     return false;
   }
   port_->flush();
+  // Command mode with no pulse now; the rest of the state is written again and must be
+  // confirmed byte for byte.
+  const auto commands = knownStateCommands();
+  if (!writeBytes(commands)) return false;
+  std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
+  if (status != IoStatus::Ok) {
+    fail(status);
+    return false;
+  }
+  if (answers != knownStateAnswers()) {
+    fail(IoStatus::Failed);
+    return false;
+  }
   mode_ = Mode::Command;
   pulseOn_ = false;
   owedPulseAnswers_ = 0;
@@ -129,13 +131,11 @@ bool Ds2480bBusMaster::exchange(const CommandBatch& batch, std::vector<std::uint
     return true;
   }
   std::vector<std::uint8_t> all(owedPulseAnswers_ + batch.answerCount());
-  ++statWaits;
   const IoStatus status = port_->read(all, deadlineFor(batch.bytes().size() + all.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
-  statBytesRead += all.size();
   for (std::size_t i = 0; i < owedPulseAnswers_; ++i) {
     if (!isPulseEndAnswer(all[i])) {
       fail(IoStatus::Failed);
@@ -168,26 +168,23 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   port_->flush();
   const auto commands = detectionCommands(settings_.speed);
   if (!writeBytes(commands)) return false;
-  std::array<std::uint8_t, kDetectionLength> answers{};
-  ++statWaits;
-  const IoStatus status = port_->read(answers, deadlineFor(2 * kDetectionLength));
+  std::array<std::uint8_t, kDetectionAnswerCount> answers{};
+  const IoStatus status = port_->read(answers, deadlineFor(commands.size() + answers.size()));
   if (status != IoStatus::Ok) {
     fail(status);
     return false;
   }
-  statBytesRead += answers.size();
   // The timing byte's answer may come after the settling time was over, for instance through a
   // USB-serial converter's latency timer or on a busy host; it then stands before the others.
-  if (!detectionAnswered(commands, answers) && decodeResetAnswer(answers[0])) {
+  if (!detectionAnswered(settings_.speed, answers) && decodeResetAnswer(answers[0])) {
     std::copy(answers.begin() + 1, answers.end(), answers.begin());
     if (const IoStatus late = port_->read(std::span(&answers.back(), 1), deadlineFor(1));
         late != IoStatus::Ok) {
       fail(late);
       return false;
     }
-    ++statBytesRead;
   }
-  if (!detectionAnswered(commands, answers)) {
+  if (!detectionAnswered(settings_.speed, answers)) {
     // Most likely the adapter sat in data mode and echoed the bytes; the next try starts clean.
     fail(IoStatus::Failed);
     resync();
@@ -208,8 +205,8 @@ Outcome Ds2480bBusMaster::detect() {
 }
 
 ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
-                                         const std::array<std::uint8_t, 16>* searchDirections,
-                                         std::array<std::uint8_t, 16>* searchAnswer) {
+                                         std::optional<std::uint64_t> searchDirections,
+                                         SearchAnswer* searchAnswer) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::optional<CommandBatch> batch = beginBatch();
     if (!batch) return ResetResult::AdapterFailure;
@@ -217,9 +214,11 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
     const std::size_t bytesAt = batch->answerCount();
     for (const std::uint8_t byte : bytes) batch->dataByte(byte);
     const std::size_t searchAt = batch->answerCount();
-    if (searchDirections != nullptr) {
+    if (searchDirections) {
       batch->command(searchAcceleratorCommand(true, settings_.speed), 0);
-      for (const std::uint8_t byte : *searchDirections) batch->dataByte(byte);
+      for (const std::uint8_t byte : encodeSearchDirections(*searchDirections)) {
+        batch->dataByte(byte);
+      }
       batch->command(searchAcceleratorCommand(false, settings_.speed), 0);
     }
     std::vector<std::uint8_t> answers;
@@ -229,21 +228,34 @@ ResetResult Ds2480bBusMaster::resetBatch(std::span<std::uint8_t> bytes,
       fail(IoStatus::Failed);
       continue;
     }
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = answers[bytesAt + i];
-    if (searchAnswer != nullptr) {
-      for (std::size_t i = 0; i < searchAnswer->size(); ++i) {
-        (*searchAnswer)[i] = answers[searchAt + i];
+    // The bytes are the driver's own (ROM commands, ROM IDs): the bus can only have pulled some
+    // of their 1 bits low. Anything else did not come from the bus, and neither did a search
+    // answer that contradicts its directions.
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!echoPossible(bytes[i], answers[bytesAt + i])) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
       }
+      bytes[i] = answers[bytesAt + i];
+    }
+    if (searchDirections) {
+      const SearchAnswer decoded =
+          decodeSearchAnswer(std::span<const std::uint8_t, 16>(answers.data() + searchAt, 16));
+      if (!searchAnswerPossible(*searchDirections, decoded)) {
+        fail(IoStatus::Failed);
+        return ResetResult::AdapterFailure;
+      }
+      *searchAnswer = decoded;
     }
     return toResetResult(decoded->bus);
   }
   return ResetResult::AdapterFailure;
 }
 
-ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, nullptr, nullptr); }
+ResetResult Ds2480bBusMaster::reset() { return resetBatch({}, std::nullopt, nullptr); }
 
 ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcome& bytesOutcome) {
-  const ResetResult result = resetBatch(bytes, nullptr, nullptr);
+  const ResetResult result = resetBatch(bytes, std::nullopt, nullptr);
   bytesOutcome = result == ResetResult::AdapterFailure ? Outcome::AdapterFailure : Outcome::Ok;
   return result;
 }
@@ -251,16 +263,14 @@ ResetResult Ds2480bBusMaster::resetAndSend(std::span<std::uint8_t> bytes, Outcom
 std::optional<tmex::SearchPassAnswer> Ds2480bBusMaster::searchPass(std::uint8_t romCommand,
                                                                    std::uint64_t directions) {
   std::uint8_t command[1] = {romCommand};
-  const std::array<std::uint8_t, 16> encoded = encodeSearchDirections(directions);
-  std::array<std::uint8_t, 16> answer{};
+  SearchAnswer answer;
   tmex::SearchPassAnswer pass;
-  pass.reset = resetBatch(command, &encoded, &answer);
+  pass.reset = resetBatch(command, directions, &answer);
   if (pass.reset == ResetResult::AdapterFailure) {
     pass.outcome = Outcome::AdapterFailure;
   } else if (pass.reset == ResetResult::Presence || pass.reset == ResetResult::AlarmPresence) {
-    const SearchAnswer decoded = decodeSearchAnswer(answer);
-    pass.conflicts = decoded.discrepancies;
-    pass.path = decoded.path;
+    pass.conflicts = answer.discrepancies;
+    pass.path = answer.path;
   }
   return pass;
 }
@@ -324,22 +334,28 @@ Outcome Ds2480bBusMaster::strongPullUpNow() {
 
 Outcome Ds2480bBusMaster::endStrongPullUp() {
   if (!pulseOn_) return vanished_ ? Outcome::AdapterFailure : Outcome::Ok;
-  if (!writeBytes(std::span(&kTerminatePulse, 1))) return Outcome::AdapterFailure;
-  pulseOn_ = false;
-  ++owedPulseAnswers_;
-  return Outcome::Ok;
+  return terminatePulse() ? Outcome::Ok : Outcome::AdapterFailure;
 }
 
-tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings) {
-  return [settings](const tmex::PortRequest& request) -> tmex::BusMasterOpening {
+bool Ds2480bBusMaster::terminatePulse() {
+  if (!writeBytes(std::span(&kTerminatePulse, 1))) return false;
+  pulseOn_ = false;
+  ++owedPulseAnswers_;
+  return true;
+}
+
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings, SerialOpener open) {
+  return [settings, open](const tmex::PortRequest& request) -> tmex::BusMasterOpening {
     if (request.devicePath.empty()) {
-      std::cerr << "qtm614: port number " << request.portNum
-                << " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)\n";
+      tmex::reportDiagnostic("ds2480b.no-device " + std::to_string(request.portNum),
+                             "port number " + std::to_string(request.portNum) +
+                                 " names no serial device (1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM)");
       return {nullptr, 0};
     }
-    SerialOpenResult opened = openPosixSerialPort(request.devicePath);
+    SerialOpenResult opened = open(request.devicePath);
     if (!opened.port) {
-      std::cerr << "qtm614: cannot open " << request.devicePath << ": " << opened.reason << '\n';
+      tmex::reportDiagnostic("ds2480b.open " + request.devicePath,
+                             "cannot open " + request.devicePath + ": " + opened.reason);
       return {nullptr, 0};
     }
     return {std::make_unique<Ds2480bBusMaster>(std::move(opened.port), settings), 0};

@@ -30,18 +30,7 @@ struct Ds2480bSettings {
   int detectionTries = 3;
 };
 
-// What went over the line, summed over every DS2480B session of the process.
-struct LineStatistics {
-  std::uint64_t writes = 0;
-  std::uint64_t bytesWritten = 0;
-  std::uint64_t waits = 0;  // reads that waited for answers
-  std::uint64_t bytesRead = 0;
-};
-
-LineStatistics lineStatistics();
-void resetLineStatistics();
-
-class Ds2480bBusMaster : public tmex::BusMaster {
+class Ds2480bBusMaster final : public tmex::BusMaster {
  public:
   Ds2480bBusMaster(std::unique_ptr<SerialPort> port, const Ds2480bSettings& settings);
   // Ends a strong pull-up that is still on and leaves the adapter in command mode.
@@ -69,17 +58,23 @@ class Ds2480bBusMaster : public tmex::BusMaster {
   // and returns its own; false on any failure, after which the next batch resyncs first.
   bool exchange(const CommandBatch& batch, std::vector<std::uint8_t>& answers);
   bool writeBytes(std::span<const std::uint8_t> bytes);
+  // Ends the running pulse; its answer is read with the next batch's. Not virtual, so that the
+  // destructor can use it.
+  bool terminatePulse();
   void fail(IoStatus status);
-  // Back to command mode with no pulse running, whatever state the adapter was left in.
+  // Back to the known state (knownStateCommands) whatever state the adapter was left in: the
+  // host's line at 9600 baud, the adapter in command mode with no pulse running, the accelerator
+  // off and every parameter written again, all confirmed.
   bool resync();
   bool tryDetection(int attempt);
   std::chrono::milliseconds deadlineFor(std::size_t bytesOnLine) const;
   // A reset, then `bytes` (each replaced by the byte seen on the bus), then optionally a search
-  // accelerator pass, all in one write. When the answer is not a reset answer (the adapter was
-  // left in data mode) it resyncs and tries once more.
+  // accelerator pass with those directions, all in one write. When the answer is not a reset
+  // answer (the adapter was left in data mode) it resyncs and tries once more. An echo of the
+  // bytes or a search answer that cannot come from the bus is an adapter failure.
   tmex::ResetResult resetBatch(std::span<std::uint8_t> bytes,
-                               const std::array<std::uint8_t, 16>* searchDirections,
-                               std::array<std::uint8_t, 16>* searchAnswer);
+                               std::optional<std::uint64_t> searchDirections,
+                               SearchAnswer* searchAnswer);
 
   std::unique_ptr<SerialPort> port_;
   Ds2480bSettings settings_;
@@ -91,9 +86,12 @@ class Ds2480bBusMaster : public tmex::BusMaster {
 };
 
 // Opens the adapter at request.devicePath with default settings. When the device cannot be
-// opened, the path and the system's reason go to standard error and the session start answers 0.
+// opened, the path and the system's reason go to the library's diagnostics and the session start
+// answers 0.
 tmex::BusMasterOpening openDs2480bBusMaster(const tmex::PortRequest& request);
-// The same with settings of one's own (tests choose short deadlines or flexible speed).
-tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings);
+// The same with settings of one's own (tests choose short deadlines or flexible speed), and the
+// function that opens the serial device (tests may wrap the port).
+tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings,
+                                      SerialOpener open = &openPosixSerialPort);
 
 }  // namespace qtm614::ds2480b

@@ -1,5 +1,8 @@
 #include "platform/tmex/adapters/ds2480b/ds2480b_protocol.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace qtm614::ds2480b {
 namespace {
 
@@ -76,30 +79,49 @@ std::optional<bool> decodeSingleBitAnswer(std::uint8_t command, std::uint8_t ans
 
 bool isPulseEndAnswer(std::uint8_t answer) { return (answer & 0xE0u) == 0xE0u; }
 
-std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+std::array<std::uint8_t, kConfigurationLength> configurationCommands() {
   return {configWriteCommand(Parameter::PullDownSlewRate, 3),
           configWriteCommand(Parameter::Write1LowTime, 2),
           configWriteCommand(Parameter::SampleOffset, 5),
-          configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration),
-          configReadCommand(Parameter::BaudRate),
-          singleBitCommand(true, speed, false)};
+          configWriteCommand(Parameter::StrongPullUpDuration, kInfiniteDuration)};
 }
 
-bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
-                       std::span<const std::uint8_t, kDetectionLength> answers) {
-  for (std::size_t i = 0; i < kDetectionLength; ++i) {
-    const std::uint8_t command = commands[i];
-    const std::uint8_t answer = answers[i];
-    if ((command & 0x80u) != 0) {
-      if (!decodeSingleBitAnswer(command, answer)) return false;
-    } else if ((command & 0x70u) == 0) {
-      if (decodeConfigReadAnswer(answer) != std::uint8_t{0}) return false;
-    } else if (answer != configWriteAnswer(command)) {
-      return false;
-    }
-  }
-  return true;
+std::array<std::uint8_t, kKnownStateLength> knownStateCommands() {
+  std::array<std::uint8_t, kKnownStateLength> commands{};
+  commands[0] = searchAcceleratorCommand(false, Speed::Standard);
+  const auto configuration = configurationCommands();
+  std::copy(configuration.begin(), configuration.end(), commands.begin() + 1);
+  commands[kConfigurationLength + 1] = configWriteCommand(Parameter::BaudRate, kBaud9600);
+  commands[kConfigurationLength + 2] = configReadCommand(Parameter::BaudRate);
+  return commands;
 }
+
+std::array<std::uint8_t, kKnownStateAnswerCount> knownStateAnswers() {
+  std::array<std::uint8_t, kKnownStateAnswerCount> answers{};
+  const auto commands = knownStateCommands();
+  // The accelerator command is not answered; each write is, and the read answers the value.
+  for (std::size_t i = 0; i + 1 < kKnownStateAnswerCount; ++i) {
+    answers[i] = configWriteAnswer(commands[i + 1]);
+  }
+  answers[kKnownStateAnswerCount - 1] = static_cast<std::uint8_t>(kBaud9600 << 1);
+  return answers;
+}
+
+std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
+  std::array<std::uint8_t, kDetectionLength> commands{};
+  const auto known = knownStateCommands();
+  std::copy(known.begin(), known.end(), commands.begin());
+  commands[kKnownStateLength] = singleBitCommand(true, speed, false);
+  return commands;
+}
+
+bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers) {
+  const auto expected = knownStateAnswers();
+  if (!std::equal(expected.begin(), expected.end(), answers.begin())) return false;
+  return decodeSingleBitAnswer(singleBitCommand(true, speed, false), answers.back()).has_value();
+}
+
+bool echoPossible(std::uint8_t sent, std::uint8_t seen) { return (seen & ~sent & 0xFFu) == 0; }
 
 std::array<std::uint8_t, 16> encodeSearchDirections(std::uint64_t directions) {
   std::array<std::uint8_t, 16> bytes{};
@@ -124,6 +146,17 @@ SearchAnswer decodeSearchAnswer(std::span<const std::uint8_t, 16> answer) {
 
 bool searchPassFailed(const SearchAnswer& answer) {
   return ((answer.path >> 63) & 1u) != 0 && ((answer.discrepancies >> 63) & 1u) != 0;
+}
+
+bool searchAnswerPossible(std::uint64_t directions, const SearchAnswer& answer) {
+  const std::uint64_t strayed = answer.discrepancies & (answer.path ^ directions);
+  if (strayed == 0) return true;
+  // The lowest bit where the path left the directions at a discrepancy must be one nobody
+  // answered: the adapter wrote 1 where 0 was asked, and from there on every bit reads 1, 1.
+  const unsigned first = static_cast<unsigned>(std::countr_zero(strayed));
+  const std::uint64_t from = ~std::uint64_t{0} << first;
+  const std::uint64_t nobody = answer.discrepancies & answer.path;
+  return (directions >> first & 1u) == 0 && (nobody & from) == from;
 }
 
 std::uint64_t nextSearchDirections(std::uint64_t previousRom, int lastDiscrepancy) {

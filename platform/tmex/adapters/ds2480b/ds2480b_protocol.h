@@ -31,6 +31,9 @@ enum class Parameter : std::uint8_t {
 
 // The strong pull-up duration code that makes a pulse last until it is terminated.
 inline constexpr std::uint8_t kInfiniteDuration = 7;
+// The baud rate code of 9600 baud, the rate after power-up and the one this driver runs at.
+inline constexpr std::uint8_t kBaud9600 = 0;
+inline constexpr unsigned kLineRate = 9600;
 
 std::uint8_t resetCommand(Speed speed);
 // One time slot writing value (a 1 slot also reads); strongPullUpAfter starts the strong pull-up
@@ -66,16 +69,34 @@ std::optional<bool> decodeSingleBitAnswer(std::uint8_t command, std::uint8_t ans
 // The answer that comes when a strong pull-up ends.
 bool isPulseEndAnswer(std::uint8_t answer);
 
-// Detection after the timing byte: the configuration this driver runs with (slew rate 1.37 V/us,
-// write-1 low time 10 us, sample offset 8 us, strong pull-up until terminated), a read of the baud
-// rate (9600 answers 0) and one single-bit slot. Sent in one write; answered byte for byte.
-inline constexpr std::size_t kDetectionLength = 6;
+// The configuration this driver runs with: slew rate 1.37 V/us, write-1 low time 10 us, sample
+// offset 8 us, strong pull-up until terminated. Each write is answered.
+inline constexpr std::size_t kConfigurationLength = 4;
+std::array<std::uint8_t, kConfigurationLength> configurationCommands();
 
+// The state this driver keeps the adapter in, sent in one write once it is in command mode with
+// no pulse running (after detection's timing byte, and after every resync): the search
+// accelerator off at standard speed, the configuration, 9600 baud written and read back. No bus
+// activity. Every byte but the first is answered, each with exactly one right answer, so nothing
+// another program left behind (a parameter, the accelerator, a baud rate) survives unnoticed.
+inline constexpr std::size_t kKnownStateLength = kConfigurationLength + 3;
+inline constexpr std::size_t kKnownStateAnswerCount = kKnownStateLength - 1;
+std::array<std::uint8_t, kKnownStateLength> knownStateCommands();
+std::array<std::uint8_t, kKnownStateAnswerCount> knownStateAnswers();
+
+// Detection after the timing byte: the known state and one single-bit slot at the driver's speed.
+// Sent in one write.
+inline constexpr std::size_t kDetectionLength = kKnownStateLength + 1;
+inline constexpr std::size_t kDetectionAnswerCount = kKnownStateAnswerCount + 1;
 std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed);
 // True when every answer is the one a DS2480B at 9600 baud gives; the slot may read either value
 // (a shorted bus reads 0 and is reported by the reset that follows).
-bool detectionAnswered(std::span<const std::uint8_t, kDetectionLength> commands,
-                       std::span<const std::uint8_t, kDetectionLength> answers);
+bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers);
+
+// A bus only ever pulls bits low: the byte seen while a byte is written may lack some of its 1
+// bits (a short, a chip driving the line) but never has a 1 where a 0 was written. An echo that
+// does is not from the bus at all.
+bool echoPossible(std::uint8_t sent, std::uint8_t seen);
 
 // Appends one byte meant for the bus while in data mode; E3h is sent twice so that the adapter
 // does not take it for a switch to command mode.
@@ -99,6 +120,11 @@ SearchAnswer decodeSearchAnswer(std::span<const std::uint8_t, 16> answer);
 
 // A pass failed when no device answered its last bit.
 bool searchPassFailed(const SearchAnswer& answer);
+
+// False when the answer cannot come from a pass given `directions`: where a discrepancy is
+// reported the adapter writes the direction it was given, except where no device answered (both
+// reads 1); there it writes 1, and every later bit then reads as no answer too.
+bool searchAnswerPossible(std::uint64_t directions, const SearchAnswer& answer);
 
 // The directions of the next pass of a full search: the previous ROM below lastDiscrepancy, 1 at
 // it, 0 above it. lastDiscrepancy counts ROM bits from 1; 0 means no discrepancy yet.

@@ -20,6 +20,21 @@ constexpr std::chrono::milliseconds kBreakLength{2};
 // The longest wait for queued output when the port is closed.
 constexpr std::chrono::milliseconds kCloseDrainLimit{50};
 
+speed_t speedOf(unsigned baud) {
+  switch (baud) {
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
+  }
+}
+
 class PosixSerialPort : public SerialPort {
  public:
   explicit PosixSerialPort(int fd) : fd_(fd) {}
@@ -99,6 +114,20 @@ class PosixSerialPort : public SerialPort {
     ::ioctl(fd_, TIOCCBRK);
   }
 
+  IoStatus setLineRate(unsigned baud) override {
+    const speed_t speed = speedOf(baud);
+    termios settings{};
+    if (speed == B0) return IoStatus::Failed;
+    if (::tcgetattr(fd_, &settings) != 0) return statusOfErrno(errno);
+    if (::cfgetospeed(&settings) == speed && ::cfgetispeed(&settings) == speed) return IoStatus::Ok;
+    if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0) {
+      return IoStatus::Failed;
+    }
+    // TCSADRAIN: what is queued still leaves at the old rate.
+    if (::tcsetattr(fd_, TCSADRAIN, &settings) != 0) return statusOfErrno(errno);
+    return IoStatus::Ok;
+  }
+
  private:
   static IoStatus statusOfErrno(int error) {
     switch (error) {
@@ -148,6 +177,8 @@ bool configureLine(int fd) {
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
   if (::cfsetispeed(&settings, B9600) != 0 || ::cfsetospeed(&settings, B9600) != 0) return false;
+  // Nothing of ours is queued yet, and output another program left queued must not hold up the
+  // open: at once.
   return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,6 +35,10 @@ class SerialPort {
   virtual void flush() = 0;
   // Holds the line in the break state briefly. Devices that cannot send a break ignore it.
   virtual void sendBreak() = 0;
+  // Runs the line at `baud` (9600, 19200, 57600 or 115200) from now on. Bytes already written
+  // leave at the old rate first: a baud change sent to an adapter must reach it at the rate it
+  // still listens at.
+  virtual IoStatus setLineRate(unsigned baud) = 0;
 };
 
 struct SerialOpenResult {
@@ -45,5 +50,7 @@ struct SerialOpenResult {
 // Opens a terminal device as 9600 baud 8N1, raw, no flow control, no hang-up on close, without
 // making it the controlling terminal; raises DTR and RTS, which power DS9097U-style adapters.
 SerialOpenResult openPosixSerialPort(const std::string& path);
+
+using SerialOpener = std::function<SerialOpenResult(const std::string& path)>;
 
 }  // namespace qtm614::ds2480b

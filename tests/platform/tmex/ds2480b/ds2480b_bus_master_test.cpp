@@ -39,6 +39,10 @@ struct Rig {
 
 using RecordingRig = Rig<emulator::RecordingBus>;
 
+// What a resync writes: back to command mode from any state, then the known state.
+const Bytes kResync = {0xE3, 0xF1, 0xE3, 0xF1};
+const Bytes kKnownState = {0xA1, 0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F};
+
 TEST(Ds2480bBusMaster, DetectionSequence) {
   struct Case {
     Speed speed;
@@ -49,8 +53,8 @@ TEST(Ds2480bBusMaster, DetectionSequence) {
     EXPECT_EQ(rig.master->detect(), Outcome::Ok);
     EXPECT_EQ(rig.line.breaks, 1);
     EXPECT_EQ(rig.line.writes,
-              (std::vector<Bytes>{{0xC1}, {0x17, 0x45, 0x5B, 0x3F, 0x0F, c.probe}}));
-    EXPECT_EQ(rig.line.reads, std::vector<std::size_t>{6});
+              (std::vector<Bytes>{{0xC1}, {0xA1, 0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F, c.probe}}));
+    EXPECT_EQ(rig.line.reads, std::vector<std::size_t>{7});
     EXPECT_EQ(rig.line.model.parameter(3), 7) << "strong pull-up until terminated";
     EXPECT_EQ(rig.line.model.counters().timingResets, 1u);
     EXPECT_EQ(rig.bus.resets, 0) << "detection makes no bus reset";
@@ -77,7 +81,7 @@ TEST(Ds2480bBusMaster, DetectionTakesALateTimingAnswer) {
   rig.line.holdBackNextAnswers = true;  // the timing byte's answer comes after the settling time
   EXPECT_EQ(rig.master->detect(), Outcome::Ok);
   EXPECT_EQ(rig.line.breaks, 1) << "detected at the first try";
-  EXPECT_EQ(rig.line.reads, (std::vector<std::size_t>{6, 1}));
+  EXPECT_EQ(rig.line.reads, (std::vector<std::size_t>{7, 1}));
   EXPECT_EQ(rig.line.model.counters().busResets, 0u);
 }
 
@@ -124,8 +128,88 @@ TEST(Ds2480bBusMaster, ResetRecoversWhenTheAdapterWasInDataMode) {
   Bytes ignored;
   rig.line.model.receive(0xE1, 0, ignored);  // behind the driver's back
   EXPECT_EQ(rig.master->reset(), ResetResult::Presence);
-  EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{{0xC1}, {0xE3, 0xF1, 0xE3, 0xF1}, {0xC1}}));
+  EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{{0xC1}, kResync, kKnownState, {0xC1}}));
   EXPECT_EQ(rig.bus.resets, 1);
+}
+
+// What other programs leave behind them, fed to the adapter behind the driver's back.
+struct LeftBehind {
+  const char* name;
+  Bytes bytes;
+};
+const LeftBehind kLeftBehind[] = {
+    {"data mode, accelerator on", {0xB1, 0xE1}},
+    {"command mode, accelerator on at flexible speed", {0xB5}},
+    {"parameters changed, then data mode", {0x13, 0x35, 0x41, 0x51, 0xE1}},
+    {"in the middle of an accelerated search", {0xE1, 0xF0, 0xE3, 0xB1, 0xE1, 0x00, 0x00}},
+};
+
+void expectKnownState(const emulator::Ds2480bModel& model) {
+  EXPECT_FALSE(model.inDataMode());
+  EXPECT_FALSE(model.searchAcceleratorOn());
+  EXPECT_FALSE(model.pulseRunning());
+  EXPECT_EQ(model.parameter(1), 3) << "slew 1.37 V/us";
+  EXPECT_EQ(model.parameter(3), 7) << "strong pull-up until terminated";
+  EXPECT_EQ(model.parameter(4), 2) << "write-1 low 10 us";
+  EXPECT_EQ(model.parameter(5), 5) << "sample offset 8 us";
+  EXPECT_EQ(model.parameter(7), 0) << "9600 baud";
+}
+
+TEST(Ds2480bBusMaster, ResyncLeavesTheKnownState) {
+  for (const LeftBehind& left : kLeftBehind) {
+    SCOPED_TRACE(left.name);
+    RecordingRig rig(Ds2480bSettings{});
+    rig.detected();
+    Bytes ignored;
+    for (std::uint8_t b : left.bytes) rig.line.model.receive(b, 0, ignored);
+    rig.line.silent = true;  // the operation fails; the next one resyncs first
+    EXPECT_EQ(rig.master->touchByte(0xFF, false).outcome, Outcome::AdapterFailure);
+    rig.line.silent = false;
+    rig.line.writes.clear();
+    rig.bus.resets = 0;
+    const emulator::Ds2480bCounters before = rig.line.model.counters();
+    EXPECT_EQ(rig.master->touchByte(0xFF, false).outcome, Outcome::Ok);
+    EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{kResync, kKnownState, {0xE1, 0xFF}}));
+    EXPECT_EQ(rig.bus.resets, 0) << "a resync makes no bus activity";
+    // The byte went to the bus, not to the search accelerator.
+    EXPECT_EQ(rig.line.model.counters().dataBytes, before.dataBytes + 1);
+    EXPECT_EQ(rig.line.model.counters().searchBytes, before.searchBytes);
+    EXPECT_EQ(rig.line.model.speed(), 0u) << "standard speed";
+    rig.master->reset();
+    expectKnownState(rig.line.model);
+  }
+}
+
+TEST(Ds2480bBusMaster, DetectionLeavesTheKnownState) {
+  // As on a pseudo-terminal, where the break does not reach the adapter.
+  for (const LeftBehind& left : kLeftBehind) {
+    SCOPED_TRACE(left.name);
+    RecordingRig rig(Ds2480bSettings{});
+    rig.line.breakResetsChip = false;
+    Bytes ignored;
+    rig.line.model.receive(0xC1, 0, ignored);
+    for (std::uint8_t b : left.bytes) rig.line.model.receive(b, 0, ignored);
+    EXPECT_EQ(rig.master->detect(), Outcome::Ok);
+    expectKnownState(rig.line.model);
+    EXPECT_EQ(rig.line.model.speed(), 0u) << "standard speed";
+  }
+}
+
+TEST(Ds2480bBusMaster, ResyncThatIsNotConfirmedFails) {
+  // Each answer of the known state garbled in turn: the operation is -12, never a guess.
+  for (int answer = 0; answer < 6; ++answer) {
+    RecordingRig rig(Ds2480bSettings{});
+    rig.detected();
+    rig.line.silent = true;
+    EXPECT_EQ(rig.master->reset(), ResetResult::AdapterFailure);
+    rig.line.silent = false;
+    rig.line.garbleNextAnswer = answer;
+    rig.line.garbleMask = 0x02;
+    rig.bus.resets = 0;
+    EXPECT_EQ(rig.master->reset(), ResetResult::AdapterFailure) << "answer " << answer;
+    EXPECT_EQ(rig.bus.resets, 0) << "nothing reaches the bus after a failed resync";
+    EXPECT_EQ(rig.master->reset(), ResetResult::Presence) << "the next call resyncs again";
+  }
 }
 
 TEST(Ds2480bBusMaster, BytesInDataModeWithE3hDoubled) {
@@ -287,8 +371,10 @@ TEST(Ds2480bBusMaster, FailuresAreImmediateAndTheNextCallResyncs) {
   EXPECT_FALSE(rig.master->vanished());
   rig.line.silent = false;
   rig.line.writes.clear();
+  rig.line.lineRates.clear();
   EXPECT_EQ(rig.master->reset(), ResetResult::Presence);
-  EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{{0xE3, 0xF1, 0xE3, 0xF1}, {0xC1}}));
+  EXPECT_EQ(rig.line.writes, (std::vector<Bytes>{kResync, kKnownState, {0xC1}}));
+  EXPECT_EQ(rig.line.lineRates, std::vector<unsigned>{9600}) << "the host's line too";
 }
 
 TEST(Ds2480bBusMaster, UnexpectedAnswersFail) {
@@ -320,6 +406,73 @@ TEST(Ds2480bBusMaster, UnexpectedAnswersFail) {
     rig.line.garbleMask = c.garbleMask;
     EXPECT_TRUE(c.failsWith(*rig.master)) << c.name;
   }
+}
+
+TEST(Ds2480bBusMaster, EchoesOfTheDriversOwnBytesAreChecked) {
+  const std::uint64_t rom = kThreeRoms[0];
+  struct Case {
+    const char* name;
+    int garbled;  // index of the answer garbled
+    std::uint8_t mask;
+    std::function<bool(Ds2480bBusMaster&)> failed;
+  };
+  const Case cases[] = {
+      {"Match ROM command", 1, 0x02,
+       [](Ds2480bBusMaster& m) {
+         Bytes bytes = {0x55, 0x28, 0x31, 0x9E, 0xC1, 0xA4, 0x00, 0x00, 0x0F};
+         Outcome outcome = Outcome::Ok;
+         return m.resetAndSend(bytes, outcome) == ResetResult::AdapterFailure &&
+                outcome == Outcome::AdapterFailure;
+       }},
+      {"a ROM byte of Match ROM", 7, 0x01,
+       [](Ds2480bBusMaster& m) {
+         Bytes bytes = {0x55, 0x28, 0x31, 0x9E, 0xC1, 0xA4, 0x00, 0x00, 0x0F};
+         Outcome outcome = Outcome::Ok;
+         return m.resetAndSend(bytes, outcome) == ResetResult::AdapterFailure;
+       }},
+      {"Search ROM command", 1, 0x0F,
+       [](Ds2480bBusMaster& m) {
+         const auto pass = m.searchPass(0xF0, 0);
+         return pass && pass->reset == ResetResult::AdapterFailure &&
+                pass->outcome == Outcome::AdapterFailure;
+       }},
+      {"a search answer against its directions", 2, 0x40,  // a conflict at ROM bit 3 taking 1
+       [](Ds2480bBusMaster& m) {
+         const auto pass = m.searchPass(0xF0, 0);
+         return pass && pass->outcome == Outcome::AdapterFailure;
+       }},
+  };
+  for (const Case& c : cases) {
+    SearchRig rig(Ds2480bSettings{}, std::vector<std::uint64_t>{rom});
+    rig.detected();
+    rig.line.garbleNextAnswer = c.garbled;
+    rig.line.garbleMask = c.mask;
+    EXPECT_TRUE(c.failed(*rig.master)) << c.name;
+    rig.line.writes.clear();
+    const auto again = rig.master->searchPass(0xF0, 0);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->path, rom) << c.name << ": the next call resyncs and works";
+    EXPECT_EQ(rig.line.writes.front(), kResync) << c.name;
+  }
+
+  // What the bus did to the driver's bytes is not the adapter's fault: a 1 pulled low passes.
+  SearchRig pulled(Ds2480bSettings{}, std::vector<std::uint64_t>{rom});
+  pulled.detected();
+  pulled.line.garbleNextAnswer = 1;
+  pulled.line.garbleMask = 0x10;  // F0h seen as E0h
+  const auto pass = pulled.master->searchPass(0xF0, 0);
+  ASSERT_TRUE(pass.has_value());
+  EXPECT_EQ(pass->outcome, Outcome::Ok);
+}
+
+TEST(Ds2480bBusMaster, TouchedBytesAreTheCallersAndNotChecked) {
+  RecordingRig rig(Ds2480bSettings{});
+  rig.detected();
+  rig.line.garbleNextAnswer = 0;
+  rig.line.garbleMask = 0x01;
+  const tmex::ByteAnswer answer = rig.master->touchByte(0x44, false);
+  EXPECT_EQ(answer.outcome, Outcome::Ok);
+  EXPECT_EQ(answer.value, 0x45) << "whatever came back is the caller's to judge";
 }
 
 TEST(Ds2480bBusMaster, VanishedDeviceIsNotTouchedAgain) {

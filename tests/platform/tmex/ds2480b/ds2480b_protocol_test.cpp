@@ -228,32 +228,87 @@ TEST(Ds2480bProtocol, SearchBookkeeping) {
   }
 }
 
-TEST(Ds2480bProtocol, DetectionCommandsAndAnswers) {
-  using Bytes = std::array<std::uint8_t, kDetectionLength>;
-  EXPECT_EQ(detectionCommands(Speed::Standard), (Bytes{0x17, 0x45, 0x5B, 0x3F, 0x0F, 0x91}));
-  EXPECT_EQ(detectionCommands(Speed::Flexible), (Bytes{0x17, 0x45, 0x5B, 0x3F, 0x0F, 0x95}));
+TEST(Ds2480bProtocol, KnownStateAndDetection) {
+  using Commands = std::array<std::uint8_t, kKnownStateLength>;
+  using Answers = std::array<std::uint8_t, kKnownStateAnswerCount>;
+  // Accelerator off at standard speed, slew, write-1 low, sample offset, pull-up, 9600 baud, read.
+  EXPECT_EQ(knownStateCommands(), (Commands{0xA1, 0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F}));
+  EXPECT_EQ(knownStateAnswers(), (Answers{0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00}));
 
-  const Bytes standard = detectionCommands(Speed::Standard);
+  using Detection = std::array<std::uint8_t, kDetectionLength>;
+  EXPECT_EQ(detectionCommands(Speed::Standard),
+            (Detection{0xA1, 0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F, 0x91}));
+  EXPECT_EQ(detectionCommands(Speed::Flexible),
+            (Detection{0xA1, 0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F, 0x95}));
+
+  using Bytes = std::array<std::uint8_t, kDetectionAnswerCount>;
   struct Case {
     const char* name;
     Bytes answers;
     bool accepted;
   };
   const Case cases[] = {
-      {"idle bus", {0x16, 0x44, 0x5A, 0x3E, 0x00, 0x93}, true},
-      {"shorted bus reads 0", {0x16, 0x44, 0x5A, 0x3E, 0x00, 0x90}, true},
-      {"echoed in data mode", {0x17, 0x45, 0x5B, 0x3F, 0x0F, 0x91}, false},
-      {"baud rate not 9600", {0x16, 0x44, 0x5A, 0x3E, 0x02, 0x93}, false},
-      {"one write not confirmed", {0x16, 0x44, 0x58, 0x3E, 0x00, 0x93}, false},
-      {"bit answer malformed", {0x16, 0x44, 0x5A, 0x3E, 0x00, 0x92}, false},
-      {"shifted by one", {0xCD, 0x16, 0x44, 0x5A, 0x3E, 0x00}, false},
+      {"idle bus", {0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x93}, true},
+      {"shorted bus reads 0", {0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x90}, true},
+      {"echoed in data mode", {0x17, 0x45, 0x5B, 0x3F, 0x71, 0x0F, 0x91}, false},
+      {"baud rate not 9600", {0x16, 0x44, 0x5A, 0x3E, 0x70, 0x02, 0x93}, false},
+      {"one write not confirmed", {0x16, 0x44, 0x58, 0x3E, 0x70, 0x00, 0x93}, false},
+      {"baud write not confirmed", {0x16, 0x44, 0x5A, 0x3E, 0x72, 0x00, 0x93}, false},
+      {"bit answer malformed", {0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x92}, false},
+      {"shifted by one", {0xCD, 0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(detectionAnswered(standard, c.answers), c.accepted) << c.name;
+    EXPECT_EQ(detectionAnswered(Speed::Standard, c.answers), c.accepted) << c.name;
   }
-  const Bytes flexible = detectionCommands(Speed::Flexible);
-  EXPECT_TRUE(detectionAnswered(flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x00, 0x97}));
-  EXPECT_FALSE(detectionAnswered(flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x00, 0x93}));
+  EXPECT_TRUE(detectionAnswered(Speed::Flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x97}));
+  EXPECT_FALSE(detectionAnswered(Speed::Flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x93}));
+}
+
+TEST(Ds2480bProtocol, EchoesTheBusCanGive) {
+  struct Case {
+    std::uint8_t sent;
+    std::uint8_t seen;
+    bool possible;
+  };
+  const Case cases[] = {
+      {0x55, 0x55, true},   // Match ROM as written
+      {0xF0, 0xF0, true},   // Search ROM as written
+      {0xF0, 0x00, true},   // a shorted bus pulls every bit low
+      {0xF0, 0xB0, true},   // one 1 bit pulled low
+      {0xF0, 0xFF, false},  // 1 bits where 0 was written: not from the bus
+      {0x55, 0x57, false}, {0x00, 0x01, false}, {0xFF, 0x00, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(echoPossible(c.sent, c.seen), c.possible) << int{c.sent} << " / " << int{c.seen};
+  }
+}
+
+TEST(Ds2480bProtocol, SearchAnswersTheAdapterCanGive) {
+  const std::uint64_t all = ~std::uint64_t{0};
+  const std::uint64_t rom = 0x28616412'3C7A01B1ULL;
+  struct Case {
+    const char* name;
+    std::uint64_t directions;
+    SearchAnswer answer;  // path, discrepancies
+    bool possible;
+  };
+  const Case cases[] = {
+      {"one chip, no conflict", 0, {rom, 0}, true},
+      {"conflicts follow the directions", 0b1010, {0b1010, 0b1111}, true},
+      {"conflict against its direction", 0b1010, {0b1000, 0b1111}, false},
+      {"nobody from bit 4 on", 0b0011, {0b0011 | (all << 4), all << 2}, true},
+      {"an empty bus", 0, {all, all}, true},
+      {"an empty bus, forced", rom, {all, all}, true},
+      {"a shorted bus takes every direction", rom, {rom, all}, true},
+      {"nobody, then an answer again", 0, {all & ~(std::uint64_t{1} << 40), all}, false},
+      {"every bit 1 where 0 was asked, conflicts cleared later",
+       0,
+       {all, all & ~(std::uint64_t{1} << 63)},
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(searchAnswerPossible(c.directions, c.answer), c.possible) << c.name;
+  }
 }
 
 }  // namespace

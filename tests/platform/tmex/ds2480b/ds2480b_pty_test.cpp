@@ -85,9 +85,9 @@ TEST(Ds2480bOverPty, DetectionAndSetup) {
   EXPECT_EQ(TMSetup(session), tmex::kSetupReady);
   const auto chip = rig.emulator().chipCounters();
   EXPECT_EQ(chip.timingResets, 1u);
-  // Four writes and the baud read per try (a slow machine may need a second try).
-  EXPECT_GE(chip.configWrites, 4u);
-  EXPECT_EQ(chip.configWrites, 4 * chip.configReads);
+  // Five writes and the baud read per try (a slow machine may need a second try).
+  EXPECT_GE(chip.configWrites, 5u);
+  EXPECT_EQ(chip.configWrites, 5 * chip.configReads);
   EXPECT_GE(chip.busResets, 1u) << "set-up resets the bus";
   EXPECT_EQ(TMEndSession(session), 1);
 }
@@ -255,6 +255,25 @@ TEST(Ds2480bOverPty, AdapterLeftInDataModeIsRecovered) {
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
   EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+}
+
+TEST(Ds2480bOverPty, AdapterLeftInDataModeWithTheAcceleratorOnIsRecovered) {
+  PtyRig rig(2);
+  rig.stopEmulator();
+  emulator::PtyEmulatorOptions options;
+  options.start = emulator::StartState::DataModeWithAccelerator;
+  rig.startEmulator(options);
+  const std::int32_t session = rig.openSession();
+  ASSERT_GT(session, 0);
+  // Strong access is a search pass: with the accelerator left on, its Search ROM byte would be
+  // taken for search data and no chip would ever be found.
+  for (const RomId rom :
+       {simulated::kNetwork2ChipA, simulated::kNetwork2ChipB, simulated::kNetwork2ChipC}) {
+    ASSERT_EQ(loadRom(session, rom), 1);
+    EXPECT_EQ(TMStrongAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
+    EXPECT_EQ(TMAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
+  }
+  EXPECT_EQ(TMEndSession(session), 1);
 }
 
 TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {

@@ -28,6 +28,7 @@ struct LoopbackLine {
   int garbleNextAnswer = -1;       // >= 0: that many answers pass, then one comes garbled
   std::uint8_t garbleMask = 0x01;  // the bits flipped in it
   std::int64_t nowMicros = 0;
+  std::vector<unsigned> lineRates;  // every switch of the host's line speed
 
   std::vector<std::uint8_t> allWritten() const {
     std::vector<std::uint8_t> bytes;
@@ -86,6 +87,12 @@ class LoopbackSerialPort : public SerialPort {
   void sendBreak() override {
     ++line_.breaks;
     if (line_.breakResetsChip) line_.model.powerUp();
+  }
+
+  IoStatus setLineRate(unsigned baud) override {
+    if (line_.closed) return IoStatus::Closed;
+    line_.lineRates.push_back(baud);
+    return IoStatus::Ok;
   }
 
  private:

@@ -12,12 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "onewire/ibtmexpw.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
-#include "platform/tmex/library_reset.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/testing/library_reset.h"
+#include "platform/tmex/testing/line_statistics.h"
+#include "platform/tmex/tmex_api.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -37,7 +38,8 @@ class PtyRig {
     Ds2480bSettings settings;
     settings.speed = speed;
     settings.answerTimeout = kTestAnswerTimeout;
-    tmex::registerBusMasterType(tmex::kDs2480bPortType, ds2480bFactory(settings));
+    tmex::registerBusMasterType(tmex::kDs2480bPortType,
+                                ds2480bFactory(settings, countingSerialOpener()));
     std::string folder = testing::TempDir() + "qtm614-ds2480b-XXXXXX";
     if (::mkdtemp(folder.data()) != nullptr) folder_ = folder;
     linkPath_ = folder_ + "/ttyDS2480B";

@@ -1,4 +1,4 @@
-#include "platform/tmex/library_reset.h"
+#include "platform/tmex/testing/library_reset.h"
 
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/registry.h"

@@ -1,4 +1,4 @@
-#include "platform/tmex/scripted_port.h"
+#include "platform/tmex/testing/scripted_port.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "platform/tmex/registry.h"
 #include "platform/tmex/session_table.h"
+#include "platform/tmex/testing/call_observer.h"
 
 namespace qtm614::tmex {
 namespace {

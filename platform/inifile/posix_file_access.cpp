@@ -1,4 +1,4 @@
-#include "platform/inifile/file_access.h"
+// The settings file's access on POSIX systems.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,53 +7,31 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "platform/inifile/file_access.h"
+#include "platform/inifile/posix_in_place.h"
+#include "platform/inifile/posix_support.h"
+#include "platform/inifile/posix_temp_files.h"
 
 namespace qtm614::ini {
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
+using posix::Descriptor;
+using posix::systemReason;
 
-// Closes a descriptor on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that a failing close (a delayed write error) can be reported.
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+constexpr char kReadOnly[] = "File is read-only";
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A symbolic link stays a link: the file it points to is the one rewritten.
@@ -76,17 +54,6 @@ void syncFolder(const std::string& folder) {
   if (fd < 0) return;  // the rename has happened; this only hastens it to disk
   ::fsync(fd);
   ::close(fd);
-}
-
-std::optional<std::string> writeInPlace(const std::string& path, const std::string& content) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-  if (fd.get() < 0) return systemReason(errno);
-  if (!writeAll(fd.get(), content) ||
-      ::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0 || ::fsync(fd.get()) != 0 ||
-      fd.close() != 0) {
-    return systemReason(errno);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -116,39 +83,39 @@ ReadResult readWholeFile(const std::string& path) {
     result.reason = "not a regular file";
     return result;
   }
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.reason = systemReason(errno);
-      result.content.clear();
-      return result;
-    }
-    result.content.append(buffer, static_cast<std::size_t>(n));
+  if (!posix::readToEnd(fd.get(), result.content)) {
+    result.reason = systemReason(errno);
+    result.content.clear();
   }
   return result;
 }
 
 std::optional<std::string> writeWholeFile(const std::string& requestedPath,
                                           const std::string& content) {
+  posix::ignoreFileSizeSignal();
   const std::string path = resolveLink(requestedPath);
   struct stat old {};
   const bool oldExists = ::stat(path.c_str(), &old) == 0;
+  // The user's way of pinning the settings; root, who may write anything, respects it too.
+  if (oldExists && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return kReadOnly;
 
-  std::string tempName = path + ".XXXXXX";
+  const std::string folder = folderOf(path);
+  const std::string name = nameOf(path);
+  std::string tempName = posix::tempFileTemplate(folder, name);
   std::vector<char> tempBuffer(tempName.begin(), tempName.end());
   tempBuffer.push_back('\0');
   Descriptor fd(::mkostemp(tempBuffer.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     const int error = errno;
     if (oldExists && (error == EACCES || error == EPERM || error == EROFS)) {
-      return writeInPlace(path, content);
+      return posix::writeInPlace(path, content);
     }
     return systemReason(error);
   }
   tempName = tempBuffer.data();
+  // The new file's time is the folder's "now", whatever the clocks of this machine say.
+  struct stat created {};
+  if (::fstat(fd.get(), &created) == 0) posix::removeStaleTempFiles(folder, name, created.st_mtim);
 
   if (oldExists) {
     // Keep the owner where the system lets us (before the mode: a change of owner clears the
@@ -157,7 +124,7 @@ std::optional<std::string> writeWholeFile(const std::string& requestedPath,
   }
   int error = 0;
   if (::fchmod(fd.get(), oldExists ? (old.st_mode & 07777) : modeForNewFile()) != 0 ||
-      !writeAll(fd.get(), content) || ::fsync(fd.get()) != 0) {
+      !posix::writeAllAt(fd.get(), content, 0) || ::fsync(fd.get()) != 0) {
     error = errno;
   }
   if (fd.close() != 0 && error == 0) error = errno;
@@ -166,7 +133,7 @@ std::optional<std::string> writeWholeFile(const std::string& requestedPath,
     ::unlink(tempName.c_str());
     return systemReason(error);
   }
-  syncFolder(folderOf(path));
+  syncFolder(folder);
   return std::nullopt;
 }
 

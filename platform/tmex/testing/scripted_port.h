@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/tmex/entry_point.h"
+#include "platform/tmex/testing/call_observer.h"
 
 namespace qtm614::tmex {
 

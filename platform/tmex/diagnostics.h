@@ -1,0 +1,33 @@
+#pragma once
+// Messages of the driver library for the person running the program (a device that cannot be
+// opened, a kernel interface that is missing). The library never prints itself: it hands each
+// message to the sink that the program installed. The default sink writes "NAME: text" to
+// standard error, NAME being the program name that the program gave setDiagnosticProgramName
+// (the text alone while none was given): the library cannot know whose process it runs in.
+//
+// Each message carries its cause, a short stable key ("ds2480b.open /dev/ttyUSB0"), so that a
+// sink that shows boxes can show each cause once.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qtm614::tmex {
+
+struct Diagnostic {
+  std::string_view cause;
+  std::string_view text;  // one line, without the program name
+};
+
+using DiagnosticSink = std::function<void(const Diagnostic&)>;
+
+// Installs the sink; an empty function brings the default sink back.
+void setDiagnosticSink(DiagnosticSink sink);
+// The name the default sink writes before each message.
+void setDiagnosticProgramName(std::string name);
+std::string diagnosticProgramName();
+
+// Called by the library's parts.
+void reportDiagnostic(std::string_view cause, std::string_view text);
+
+}  // namespace qtm614::tmex

@@ -1,0 +1,24 @@
+#pragma once
+// For tests and benchmarks of DS2480B adapters: what went over the serial line, counted by a
+// wrapper around the serial port and summed over every port opened through countingSerialOpener.
+
+#include <cstdint>
+
+#include "platform/tmex/adapters/ds2480b/serial_port.h"
+
+namespace qtm614::ds2480b {
+
+struct LineStatistics {
+  std::uint64_t writes = 0;
+  std::uint64_t bytesWritten = 0;
+  std::uint64_t waits = 0;  // reads that waited for answers
+  std::uint64_t bytesRead = 0;
+};
+
+LineStatistics lineStatistics();
+void resetLineStatistics();
+
+// Opens the device as openPosixSerialPort does and counts its traffic.
+SerialOpener countingSerialOpener();
+
+}  // namespace qtm614::ds2480b

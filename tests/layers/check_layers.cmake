@@ -1,0 +1,77 @@
+# Fails when a source file includes a header of a layer it may not use: arrows point down only,
+# and only the toolkit backends include a toolkit's headers.
+# cmake -DROOT=<source tree> -P check_layers.cmake
+
+# Folder: the folders whose headers its files may include (itself always).
+set(allowed_conversions "platform/clock;platform/msgbox;platform/strtoint")
+set(allowed_onewire "conversions;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
+set(allowed_readings "conversions;platform/gui;platform/clock")
+# The program entry names the library's messages.
+set(allowed_app
+    "readings;onewire;conversions;platform/gui;platform/inifile;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
+set(allowed_platform/gui "platform/clock;platform/msgbox")
+set(allowed_platform/gui/headless "platform/gui;platform/clock;platform/msgbox")
+set(allowed_platform/gui/qt "platform/gui;platform/clock;platform/msgbox")
+set(allowed_platform/gui/win32 "platform/gui;platform/clock;platform/msgbox")
+set(allowed_platform/inifile "")
+set(allowed_platform/clock "")
+set(allowed_platform/msgbox "")
+set(allowed_platform/strtoint "")
+set(allowed_platform/tmex "platform/clock;platform/strtoint")
+# Folders that may include a toolkit's own headers.
+set(toolkit_folders "platform/gui/qt;platform/gui/win32")
+set(layers app readings onewire conversions platform/gui/headless platform/gui/qt
+    platform/gui/win32 platform/gui platform/inifile platform/clock platform/msgbox
+    platform/strtoint platform/tmex)
+
+# The layer of a file: the longest layer folder its path starts with.
+function(layer_of path out)
+  set(found "")
+  foreach(layer ${layers})
+    if(path MATCHES "^${layer}/" AND NOT found)
+      set(found ${layer})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(faults 0)
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.cpp)
+foreach(source ${sources})
+  if(source MATCHES "^(build|tests|bench|tools)/")
+    continue()
+  endif()
+  layer_of(${source} layer)
+  if(NOT layer)
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    if(line MATCHES "<" AND (header MATCHES "^Q" OR header MATCHES "^(qt|windows|winuser|commctrl)"))
+      list(FIND toolkit_folders ${layer} is_toolkit)
+      if(is_toolkit EQUAL -1)
+        message("${source} includes <${header}>, a toolkit header outside the toolkit backends")
+        math(EXPR faults "${faults} + 1")
+      endif()
+      continue()
+    endif()
+    if(NOT line MATCHES "\"")
+      continue()
+    endif()
+    layer_of(${header} target)
+    if(NOT target OR target STREQUAL layer)
+      continue()
+    endif()
+    list(FIND allowed_${layer} ${target} ok)
+    if(ok EQUAL -1)
+      message("${source} includes \"${header}\": ${layer} may not use ${target}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layers")
+endif()
+message("layers kept")
