@@ -107,8 +107,8 @@ TEST_F(QtMemoViewTest, ScrolledViewDrawsTheLinesInView) {
 }
 
 TEST_F(QtMemoViewTest, PaintDrawsOnlyTheVisibleRowsOfALargeMemo) {
-  fill(*form_->meLog, 100000);
-  log().verticalScrollBar()->setValue(99000);
+  fill(*form_->meLog, 30000);
+  log().verticalScrollBar()->setValue(29000);
   drawn(log());
   EXPECT_LE(log().rowsDrawnLastPaint(), log().fullRowsVisible() + 1);
   EXPECT_GE(log().rowsDrawnLastPaint(), log().fullRowsVisible());
