@@ -3,6 +3,7 @@
 // it wrote.
 
 #include <string>
+#include <string_view>
 
 namespace qtm614::testing {
 
@@ -10,5 +11,7 @@ namespace qtm614::testing {
 std::string readFile(const std::string& path);
 // Replaces the file with exactly these bytes; false when they could not all be written.
 bool writeFile(const std::string& path, const std::string& content);
+// A text's bytes in UTF-16 as an editor saves it: the byte-order mark, then the text.
+std::string utf16Bytes(std::u16string_view text, bool bigEndian);
 
 }  // namespace qtm614::testing
