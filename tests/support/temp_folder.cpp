@@ -24,13 +24,14 @@ std::string temporaryRoot() {
 }  // namespace
 
 TempFolder::TempFolder(const std::string& prefix) {
-  std::string pattern = (fs::path(temporaryRoot()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  const std::string pattern = (fs::path(temporaryRoot()) / (prefix + "XXXXXX")).string();
+  std::string name = pattern;  // mkdtemp fills in the X's, even when it fails
+  if (::mkdtemp(name.data()) == nullptr) {
     const int error = errno;
     throw std::runtime_error("cannot make the temporary folder " + pattern + ": " +
                              std::strerror(error));
   }
-  path_ = pattern;
+  path_ = name;
   std::error_code error;
   fs::permissions(path_, fs::perms(0755), error);
   if (error) {
