@@ -98,6 +98,14 @@ TEST_F(ScanW1Netlink, SearchesWithTheKernelsSearchCommand) {
   EXPECT_EQ(kernel.attachedSlaves(2).size(), 3u);
 }
 
+TEST_F(ScanW1Netlink, AnotherUsersResetBeforeEachMessageChangesNothing) {
+  // Every message carries its own addressing, also the Convert T after the level call.
+  masters({1});
+  kernel.beforeMasterCommand = [this](std::size_t) { kernel.otherPartyReset(1); };
+  EXPECT_EQ(scan({"20", "1"}), kExitOk);
+  EXPECT_EQ(out.str(), "B1017A3C12646128  DS18B20  20.2500 C\n") << "converted, not 85 C";
+}
+
 TEST_F(ScanW1Netlink, WhyTheInterfaceCannotBeUsed) {
   masters({1});
   EXPECT_EQ(scan({"20", "5"}), kExitFailed);
