@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 #include <algorithm>
 
 namespace qtm614 {
@@ -46,7 +47,8 @@ MemoView::MemoView(const Memo& memo, QWidget* parent) : QAbstractScrollArea(pare
 
 void MemoView::takeFontMetrics() {
   const QFontMetrics metrics(font());
-  rowHeight_ = std::max(1, metrics.lineSpacing());
+  // Rows as high as Qt's text layout makes a line: ascent and descent, rounded up.
+  rowHeight_ = std::max(1, qCeil(QFontMetricsF(font()).height()));
   ascent_ = metrics.ascent();
   maxCharWidth_ = metrics.maxWidth();
   horizontalScrollBar()->setSingleStep(std::max(1, metrics.averageCharWidth()));

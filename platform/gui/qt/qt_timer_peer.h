@@ -15,7 +15,7 @@ class QtTimerPeer : public ControlPeer {
   ~QtTimerPeer() override;
   void refresh(Property what) override;
 
-  const QTimer& qtimer() const { return *qtimer_; }
+  QTimer& qtimer() const { return *qtimer_; }
 
  private:
   void arm();
