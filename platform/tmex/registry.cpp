@@ -8,6 +8,7 @@
 
 #include "platform/tmex/adapters/ds2480b/ds2480b_descriptor.h"
 #include "platform/tmex/adapters/simulated/simulated_port.h"
+#include "platform/tmex/adapters/w1netlink/w1netlink_descriptor.h"
 #include "platform/tmex/composed_driver.h"
 #include "platform/tmex/session_table.h"
 
@@ -19,6 +20,7 @@ std::span<const AdapterDescriptor* const> adapterTable() {
   static const AdapterDescriptor* const table[] = {
       &simulated::simulatedAdapter(),
       &ds2480b::ds2480bAdapter(),
+      &w1netlink::w1netlinkAdapter(),
   };
   return table;
 }

@@ -16,6 +16,6 @@ inline std::string standardSerialPath(std::int16_t portNum) {
 }
 
 inline constexpr const char* kSerialPortNumbers =
-    "the serial port, 1-32 /dev/ttyS0-31, 33-64 /dev/ttyUSB0-31, 65-96 /dev/ttyACM0-31";
+    "the serial port, 1-32 ttyS0-31, 33-64 ttyUSB0-31, 65-96 ttyACM0-31 (in /dev)";
 
 }  // namespace qtm614::tmex
