@@ -14,9 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,8 @@
 #include "platform/gui/qt/qt_memo_view.h"
 #include "platform/gui/toolkit.h"
 #include "platform/msgbox/message_box.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,16 +49,6 @@ long residentBytes() {
   long resident = 0;
   statm >> pages >> resident;
   return resident * sysconf(_SC_PAGESIZE);
-}
-
-void writeSettings(const std::filesystem::path& folder) {
-  std::ofstream out(folder / "QTM614ini.txt", std::ios::binary);
-  for (const char* line :
-       {"[Port]", "Number=1", "AdapterType=0", "", "[Chip]", "ID-Chip A=B1017A3C12646128", "",
-        "[Timings]", "Tture Conversion Allowance=800", "Secs Between Reads=1", "", "[View]",
-        "Show Raw Values=Yes"}) {
-    out << line << "\r\n";
-  }
 }
 
 // Pumps until the start-up (the first activation's reading and the switching on of repetition)
@@ -111,10 +103,19 @@ int main(int argc, char* argv[]) {
   qtm614::installMessageBox(
       [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
 
-  std::string folder = (std::filesystem::temp_directory_path() / "qtm614-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) return 1;
-  writeSettings(folder);
-  qtm614::overrideExecutableFolder(folder);
+  std::optional<qtm614::testing::TempFolder> folder;
+  try {
+    folder.emplace("qtm614-bench-");
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "memo_lines: %s\n", e.what());
+    return 1;
+  }
+  const std::string settings = folder->file("QTM614ini.txt");
+  if (!qtm614::testing::writeSettingsFile(settings, qtm614::testing::simulatedNetwork1Settings())) {
+    std::fprintf(stderr, "memo_lines: cannot write %s\n", settings.c_str());
+    return 1;
+  }
+  qtm614::overrideExecutableFolder(folder->path());
 
   int status = 0;
   {
@@ -180,7 +181,5 @@ int main(int argc, char* argv[]) {
     }
   }
   qtm614::installBackend(nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return status;
 }
