@@ -4,24 +4,23 @@
 // at 1.04 ms each (the line is full duplex, so the two directions overlap).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "bench/ds2480b_cycle/line_floor.h"
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
-#include "platform/tmex/crc8.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
-#include "platform/tmex/rom_id.h"
 #include "platform/tmex/testing/library_reset.h"
 #include "platform/tmex/testing/line_statistics.h"
 #include "platform/tmex/tmex_api.h"
+#include "tests/support/reading_sequence.h"
+#include "tests/support/temp_folder.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -29,8 +28,6 @@
 namespace {
 
 using namespace qtm614;
-
-std::uint8_t stateBuffer[16384];
 
 // Per cycle, for the summary after the run.
 struct CycleFigures {
@@ -40,40 +37,21 @@ struct CycleFigures {
 };
 CycleFigures lastFigures;
 
-bool readingCycle(std::int32_t session, tmex::RomId rom) {
-  std::int16_t romBuffer[10] = {};
-  for (int k = 0; k < 8; ++k) romBuffer[k] = tmex::romByte(rom, k);
-  if (TMRom(session, stateBuffer, romBuffer) < 0) return false;
-  if (TMStrongAccess(session, stateBuffer) <= 0) return false;
-  if (TMTouchByte(session, 0x44) < 0) return false;
-  if (TMOneWireLevel(session, 0, 1, 0) < 0) return false;
-  sleepMs(900);  // the conversion wait, on the virtual clock
-  if (TMOneWireLevel(session, 0, 0, 0) < 0) return false;
-  if (TMRom(session, stateBuffer, romBuffer) < 0) return false;
-  if (TMAccess(session, stateBuffer) <= 0) return false;
-  if (TMTouchByte(session, 0xBE) < 0) return false;
-  std::array<std::uint8_t, 9> pad{};
-  for (std::uint8_t& b : pad) {
-    const std::int16_t r = TMTouchByte(session, 0xFF);
-    if (r < 0) return false;
-    b = static_cast<std::uint8_t>(r);
-  }
-  return tmex::crc8(pad) == 0;
-}
-
 void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   SharedVirtualClock clock;
   tmex::resetLibraryForTests();
   auto net = tmex::simulated::buildNetwork(1);
   emulator::NetworkBus bus(*net);
-  std::string folder = "/tmp/qtm614-bench-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("no temporary folder");
+  std::optional<testing::TempFolder> folder;
+  try {
+    folder.emplace("qtm614-bench-");
+  } catch (const std::runtime_error& e) {
+    state.SkipWithError(e.what());
     return;
   }
   emulator::PtyEmulatorOptions options;
   options.paced = true;
-  options.linkPath = folder + "/tty";
+  options.linkPath = folder->file("tty");
   std::string error;
   auto adapter = emulator::PtyEmulator::start(bus, options, &error);
   if (!adapter) {
@@ -91,6 +69,8 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
     return;
   }
 
+  testing::ReadingOptions reading;
+  reading.conversionWait = [] { sleepMs(900); };  // on the virtual clock
   std::uint64_t sent = 0;
   std::uint64_t received = 0;
   std::uint64_t waits = 0;
@@ -100,7 +80,7 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   for (auto _ : state) {
     const ds2480b::LineStatistics before = ds2480b::lineStatistics();
     const auto start = std::chrono::steady_clock::now();
-    if (!readingCycle(session, tmex::simulated::kPort1Chip)) {
+    if (!testing::readChip(session, tmex::simulated::kPort1Chip, reading).ok()) {
       state.SkipWithError("a reading failed");
       break;
     }
@@ -117,7 +97,6 @@ void BM_ReadingCycleOverPacedEmulator(benchmark::State& state) {
   tmex::resetLibraryForTests();
   tmex::unregisterPortType(tmex::kDs2480bPortType);
   adapter.reset();
-  ::rmdir(folder.c_str());
   if (cycles == 0) return;
 
   const double n = static_cast<double>(cycles);

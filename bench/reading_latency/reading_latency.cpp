@@ -17,11 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +31,8 @@
 #include "platform/gui/memo.h"
 #include "platform/gui/toolkit.h"
 #include "platform/msgbox/message_box.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ double cpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void writeSettings(const std::filesystem::path& folder) {
-  std::ofstream out(folder / "QTM614ini.txt", std::ios::binary);
-  for (const char* line :
-       {"[Port]", "Number=1", "AdapterType=0", "", "[Chip]", "ID-Chip A=B1017A3C12646128", "",
-        "[Timings]", "Tture Conversion Allowance=800", "Secs Between Reads=1", "", "[View]",
-        "Show Raw Values=Yes"}) {
-    out << line << "\r\n";
-  }
 }
 
 struct Latencies {
@@ -168,10 +159,19 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<qtm614::Backend> toolkit = qtm614::createToolkitBackend(argc, argv);
   qtm614::installBackend(toolkit.get());
 
-  std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  writeSettings(pattern);
-  qtm614::overrideExecutableFolder(pattern);
+  std::optional<qtm614::testing::TempFolder> folder;
+  try {
+    folder.emplace("qtm614-bench-");
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "reading_latency: %s\n", e.what());
+    return 1;
+  }
+  const std::string settings = folder->file("QTM614ini.txt");
+  if (!qtm614::testing::writeSettingsFile(settings, qtm614::testing::simulatedNetwork1Settings())) {
+    std::fprintf(stderr, "reading_latency: cannot write %s\n", settings.c_str());
+    return 1;
+  }
+  qtm614::overrideExecutableFolder(folder->path());
   // The boxes go to standard error, so that nothing waits for an answer.
   qtm614::installMessageBox(
       [](const std::string& text) { std::fprintf(stderr, "box: %s\n", text.c_str()); });
@@ -179,8 +179,6 @@ int main(int argc, char* argv[]) {
   measureClickLatency(*clickSeconds);
   measureRepetitionCpu(*repeatSeconds);
 
-  std::error_code ignored;
-  std::filesystem::remove_all(pattern, ignored);
   qtm614::installBackend(nullptr);
   return 0;
 }

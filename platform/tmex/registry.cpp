@@ -1,28 +1,19 @@
-// The one table of port types: one line per adapter folder. Tests and tools add theirs at run
-// time.
+// The registry over the system's table of port types (adapter_table_*.cpp). Tests and tools add
+// theirs at run time.
 
 #include "platform/tmex/registry.h"
 
 #include <map>
 #include <utility>
 
-#include "platform/tmex/adapters/ds2480b/ds2480b_descriptor.h"
-#include "platform/tmex/adapters/simulated/simulated_port.h"
+#include "platform/tmex/adapter_table.h"
 #include "platform/tmex/composed_driver.h"
 #include "platform/tmex/session_table.h"
 
 namespace qtm614::tmex {
 namespace {
 
-// In port-type order.
-std::span<const AdapterDescriptor* const> adapterTable() {
-  static const AdapterDescriptor* const table[] = {
-      &simulated::simulatedAdapter(),
-      &ds2480b::ds2480bAdapter(),
-      &ds2480b::ownDs2480bAdapter(),
-  };
-  return table;
-}
+std::span<const AdapterDescriptor* const> adapterTable() { return systemAdapterTable(); }
 
 struct Registration {
   PortFactory factory;

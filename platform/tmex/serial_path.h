@@ -25,7 +25,7 @@ inline std::string windowsSerialPath(std::int16_t portNum) {
 
 // What a port number means, for usage texts, and the short form for messages.
 inline constexpr const char* kPosixSerialPortNumbers =
-    "the serial port, 1-32 /dev/ttyS0-31, 33-64 /dev/ttyUSB0-31, 65-96 /dev/ttyACM0-31";
+    "the serial port, 1-32 ttyS0-31, 33-64 ttyUSB0-31, 65-96 ttyACM0-31 (in /dev)";
 inline constexpr const char* kPosixSerialPortRanges = "1-32 ttyS, 33-64 ttyUSB, 65-96 ttyACM";
 inline constexpr const char* kWindowsSerialPortNumbers = "the serial port, n = COMn (1-255)";
 inline constexpr const char* kWindowsSerialPortRanges = "1-255 COM1-COM255";

@@ -25,7 +25,8 @@ class ReadingCycle : public ReadingFixture {
     ReadingFixture::SetUp();
     clock->setLocalTime({2016, 8, 28, 12, 4, 5, 0});
   }
-  void openScripted(const std::string& chipId = kNetwork1Chip, const std::string& raw = "Yes") {
+  void openScripted(const std::string& chipId = kSimulatedNetwork1Chip,
+                    const std::string& raw = "Yes") {
     Settings s;
     s.adapterType = std::to_string(ScriptedPort::kPortType);
     s.chipId = chipId;
@@ -229,7 +230,7 @@ TEST_F(ReadingCycle, GoodReadingMakesEveryCallInOrderAndShowsTheRawValues) {
 }
 
 TEST_F(ReadingCycle, UntickedRawValuesAddNoLine) {
-  ASSERT_NO_FATAL_FAILURE(openScripted(kNetwork1Chip, "No"));
+  ASSERT_NO_FATAL_FAILURE(openScripted(kSimulatedNetwork1Chip, "No"));
   answerScratchpad(kScratchpad25);
   EXPECT_EQ(w().TakeTtureReading(), 29821);
   EXPECT_TRUE(readingLines().empty());

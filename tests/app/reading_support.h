@@ -14,6 +14,7 @@
 #include "platform/tmex/entry_point.h"
 #include "platform/tmex/testing/scripted_port.h"
 #include "readings/tture_reading_line.h"
+#include "tests/support/settings_file.h"
 #include "window_fixture.h"
 
 namespace reading_tests {
@@ -21,23 +22,10 @@ namespace reading_tests {
 using qtm614::tmex::EntryPoint;
 
 inline constexpr std::int32_t kNoReading = 2147483647;
-inline constexpr char kNetwork1Chip[] = "B1017A3C12646128";
+using qtm614::testing::kSimulatedNetwork1Chip;
 
-struct Settings {
-  std::string port = "1";
-  std::string adapterType = "0";
-  std::string chipId = kNetwork1Chip;
-  std::string waitMs = "800";
-  std::string secs = "1";
-  std::string showRaw = "Yes";
-};
-
-inline std::string settingsText(const Settings& s) {
-  return crlfLines({"[Port]", "Number=" + s.port, "AdapterType=" + s.adapterType, "", "[Chip]",
-                    "ID-Chip A=" + s.chipId, "", "[Timings]",
-                    "Tture Conversion Allowance=" + s.waitMs, "Secs Between Reads=" + s.secs, "",
-                    "[View]", "Show Raw Values=" + s.showRaw});
-}
+// The usual settings file; the defaults are simulated network 1.
+using Settings = qtm614::testing::SettingsValues;
 
 inline std::vector<std::string> linesOf(const qtm614::Memo& memo) {
   std::vector<std::string> lines;
@@ -84,7 +72,7 @@ inline std::vector<EntryPoint> fullCycle() {
 class ReadingFixture : public WindowFixture {
  protected:
   void makeWith(const Settings& s) {
-    writeSettings(settingsText(s));
+    writeSettingsLines(qtm614::testing::settingsLines(s));
     makeWindows();
   }
   // Makes the windows and opens a session as "< < < Try these settings" does; no reading yet.

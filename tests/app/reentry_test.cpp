@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Readings, QuitTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reentry, QuitDuringTheStartUpsReadingNeverSwitchesRepetitionOn) {
-  writeSettings(settingsText(Settings{}));
+  writeSettingsLines(qtm614::testing::simulatedNetwork1Settings());
   makeWindows();
   clock->afterMs(400, [this] { postClick(w().buQuit); });
 
@@ -239,7 +239,7 @@ class StartUpEditTest : public Reentry, public ::testing::WithParamInterface<Sta
 // still runs and is counted, but repetition, which the disabled toggle could not stop, stays off.
 TEST_P(StartUpEditTest, AnEditDuringTheFirstReadingLeavesRepetitionOff) {
   const StartUpEdit& e = GetParam();
-  writeSettings(settingsText(Settings{}));
+  writeSettingsLines(qtm614::testing::simulatedNetwork1Settings());
   makeWindows();
   clock->afterMs(400, [this, &e] { postText(w().*e.box, e.typed); });
 

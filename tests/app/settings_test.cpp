@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/inifile/ini_file.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/rename_counter.h"
 #include "window_fixture.h"
 
@@ -176,9 +177,7 @@ TEST_F(SettingsTest, ClosingReplacesTheFileOnceWithAllSixValues) {
 
 // ASCII text in UTF-16 after its byte-order mark.
 std::string utf16(const std::string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-  return bytes;
+  return qtm614::testing::utf16Bytes(std::u16string(text.begin(), text.end()), bigEndian);
 }
 
 TEST_F(SettingsTest, AUtf16FileIsReadAndSavedInItsByteOrder) {

@@ -1,18 +1,12 @@
 #include "window_fixture.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "platform/gui/application.h"
 #include "platform/gui/executable_folder.h"
 #include "platform/tmex/testing/library_reset.h"
+#include "tests/support/file_contents.h"
 
 void WindowFixture::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qtm614-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  qtm614::overrideExecutableFolder(folder_.string());
+  qtm614::overrideExecutableFolder(folder_.path());
   qtm614::installBackend(&ui);
   qtm614::tmex::resetLibraryForTests();
 }
@@ -22,8 +16,6 @@ void WindowFixture::TearDown() {
   qtm614::tmex::resetLibraryForTests();
   qtm614::installBackend(nullptr);
   qtm614::overrideExecutableFolder(std::nullopt);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void WindowFixture::makeWindows() { windows_ = std::make_unique<ProgramWindows>(); }
@@ -38,14 +30,15 @@ bool WindowFixture::closeMainWindow() { return ui.pressCloseBox(w()) && w().isCl
 void WindowFixture::destroyWindows() { windows_.reset(); }
 
 void WindowFixture::writeSettings(const std::string& content) const {
-  std::ofstream(settingsPath(), std::ios::binary) << content;
+  EXPECT_TRUE(qtm614::testing::writeFile(settingsPath(), content)) << settingsPath();
+}
+
+void WindowFixture::writeSettingsLines(const std::vector<std::string>& lines) const {
+  EXPECT_TRUE(qtm614::testing::writeSettingsFile(settingsPath(), lines)) << settingsPath();
 }
 
 std::string WindowFixture::readSettings() const {
-  std::ifstream in(settingsPath(), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return qtm614::testing::readFile(settingsPath());
 }
 
 std::vector<std::string> WindowFixture::boxTexts(bool questions) const {
@@ -59,9 +52,3 @@ std::vector<std::string> WindowFixture::boxTexts(bool questions) const {
 std::vector<std::string> WindowFixture::messages() const { return boxTexts(false); }
 
 std::vector<std::string> WindowFixture::saveFailedQuestions() const { return boxTexts(true); }
-
-std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "platform/clock/virtual_clock.h"
 #include "platform/gui/headless/headless_backend.h"
 #include "platform/gui/save_failed_box.h"
+#include "tests/support/settings_file.h"
+#include "tests/support/temp_folder.h"
 
 class WindowFixture : public ::testing::Test {
  protected:
@@ -34,9 +35,12 @@ class WindowFixture : public ::testing::Test {
   Tqtm614f1& w() { return *windows_->main; }
   TReadingsF1& readings() { return *windows_->readings; }
 
-  std::string folder() const { return folder_.string() + "/"; }
+  std::string folder() const { return folder_.pathWithSlash(); }
   std::string settingsPath() const { return folder() + "QTM614ini.txt"; }
+  // The settings file with exactly these bytes.
   void writeSettings(const std::string& content) const;
+  // The settings file with these lines, each ended by CR LF.
+  void writeSettingsLines(const std::vector<std::string>& lines) const;
   std::string readSettings() const;
 
   // The texts of every message box shown, in order (failed-save questions apart).
@@ -52,9 +56,8 @@ class WindowFixture : public ::testing::Test {
  private:
   std::vector<std::string> boxTexts(bool questions) const;
 
-  std::filesystem::path folder_;
+  qtm614::testing::TempFolder folder_{"qtm614-test-"};
   std::unique_ptr<ProgramWindows> windows_;
 };
 
-// Text lines, each ended by CR LF.
-std::string crlfLines(const std::vector<std::string>& lines);
+using qtm614::testing::crlfLines;

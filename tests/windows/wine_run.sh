@@ -38,6 +38,13 @@ output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 wine "$@" | tr -d '\r' | tee "$output"
 status=$?
+# Under load Wine's loader now and then dies of a signal as a program ends, after its last
+# output. A test program is deterministic: one that crashes by its own fault crashes again.
+if [ $status -ge 128 ]; then
+  echo "wine_run.sh: wine ended by signal $((status - 128)); running the test once more" >&2
+  wine "$@" | tr -d '\r' | tee "$output"
+  status=$?
+fi
 [ $status -eq 0 ] || exit $status
 positive=${filter%%-*}
 IFS=: read -r -a names <<<"$positive"

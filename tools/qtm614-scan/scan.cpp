@@ -80,7 +80,13 @@ Temperature readTemperature(std::int32_t session, RomId rom, Coding coding) {
   if (r < 0) return failure("TMRom failed", r);
   r = TMAccess(session, state.data());
   if (r <= 0) return failure(r == 0 ? "chip did not answer" : "TMAccess failed", r);
-  const bool armed = TMOneWireLevel(session, 0, 1, 2) >= 0;
+  const bool armed = TMOneWireLevel(session, 0, 1, 2) == tmex::kLevelStrongPullUp;
+  if (!armed) {
+    // An adapter that cannot arm the pull-up may count the level call as the end of the
+    // addressing (port type 20 sends the addressing with the next byte): address again.
+    r = TMAccess(session, state.data());
+    if (r <= 0) return failure(r == 0 ? "chip did not answer" : "TMAccess failed", r);
+  }
   r = TMTouchByte(session, 0x44);
   if (r == tmex::kTouchShorted) return Temperature{std::nullopt, "bus shorted during Convert T"};
   if (r < 0) return failure("Convert T failed", r);
@@ -182,9 +188,12 @@ std::string usageText() {
   if (!listTypes.empty()) {
     text << "       " << kProgramName << " TYPE        (type " << listTypes << ")\n";
   }
-  text << "  TYPE    port type, and what its NUMBER means:\n";
+  text << "  TYPE    the port type, and what its NUMBER means:\n";
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
-    text << "          " << a->portType << "  " << a->name << "; NUMBER: " << a->numbers << "\n";
+    char type[8];
+    std::snprintf(type, sizeof type, "%4d", a->portType);
+    text << "        " << type << "  " << a->name << "\n";
+    text << "              NUMBER: " << a->numbers << "\n";
   }
   if (!pathTypes.empty()) {
     text << "  PATH    the adapter's device path (for example " << tmex::kSerialPathExample

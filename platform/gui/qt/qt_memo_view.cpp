@@ -14,6 +14,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "platform/gui/qt/qt_quiet_scroll_bar.h"
+
 namespace qtm614 {
 namespace {
 
@@ -24,8 +26,13 @@ QString toQString(std::string_view line) {
 }  // namespace
 
 MemoView::MemoView(const Memo& memo, QWidget* parent) : QAbstractScrollArea(parent), memo_(memo) {
+  setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, this));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
+  // The paint fills every pixel it is asked for, so Qt need neither clear the viewport first nor
+  // repaint what lies under it, and a scroll can move the pixels already drawn.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   switch (memo.row().scrollBars) {
     case ScrollBars::None:
       setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,7 +126,10 @@ void MemoView::lineInserted(int index) {
     keepingContent_ = false;
     return;
   }
-  if (index <= top + fullRowsVisible()) viewport()->update();
+  if (index > top + fullRowsVisible()) return;
+  // The rows from index on move down one row; only the row that opens up is drawn anew.
+  const int y = rowRect(index).top();
+  viewport()->scroll(0, rowHeight_, QRect(0, y, viewport()->width(), viewport()->height() - y));
 }
 
 void MemoView::linesCleared() {
@@ -176,9 +186,10 @@ void MemoView::copy() const {
 
 void MemoView::paintEvent(QPaintEvent* e) {
   rowsDrawn_ = 0;
+  QPainter painter(viewport());
+  fillBackground(painter, e->rect());
   const int count = memo_.lineCount();
   if (count == 0) return;
-  QPainter painter(viewport());
   const int top = topRow();
   const int first = std::max(top, rowAt(e->rect().top()));
   const int last = std::min(count - 1, rowAt(e->rect().bottom()));
@@ -198,6 +209,17 @@ void MemoView::paintEvent(QPaintEvent* e) {
     painter.drawText(x, row.top() + ascent_, toQString(memo_.lineView(line)));
     if (isSelected) painter.setPen(text);
     ++rowsDrawn_;
+  }
+}
+
+void MemoView::fillBackground(QPainter& painter, const QRect& area) const {
+  // In bands: Qt hands a fill of more than about a hundred pixel lines to its thread pool, which
+  // costs a text view far more than it saves.
+  constexpr int kBand = 64;
+  const QColor base = palette().color(QPalette::Base);
+  for (int y = area.top(); y <= area.bottom(); y += kBand) {
+    painter.fillRect(QRect(area.left(), y, area.width(), std::min(kBand, area.bottom() + 1 - y)),
+                     base);
   }
 }
 

@@ -5,6 +5,7 @@
 // (drag, shift-click) or Ctrl+A and copied with Ctrl+C; nothing can be typed in.
 
 #include <QAbstractScrollArea>
+#include <QPainter>
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -61,6 +62,7 @@ class MemoView : public QAbstractScrollArea {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  void fillBackground(QPainter& painter, const QRect& area) const;
   void takeFontMetrics();
   // Widens the horizontal range for a line if it is wider than every line before.
   void noteLineWidth(std::string_view line);

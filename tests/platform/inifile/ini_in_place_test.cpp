@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
-#include "tests/platform/inifile/posix_files.h"
-#include "tests/platform/inifile/temp_folder.h"
+#include "tests/platform/inifile/child_process.h"
+#include "tests/platform/inifile/file_status.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
-#include "tests/platform/inifile/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 
 #include "platform/inifile/ini_file.h"
 #include "platform/winapi/wide_text.h"
-#include "tests/platform/inifile/temp_folder.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void ageFile(const std::string& path, int minutesAgo) {
 TEST(Win32FileAccess, ASaveReplacesTheFileAndLeavesNoTemporaryFile) {
   TempFolder folder;
   const std::string path = folder.file("settings.txt");
-  writeFile(path, kOld);
+  ASSERT_TRUE(writeFile(path, kOld));
   ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_ARCHIVE));
   IniFile file(path);
   EXPECT_FALSE(file.writeString("Port", "Number", "2").has_value());
@@ -68,7 +69,7 @@ TEST(Win32FileAccess, ANewFileIsMadeWhereThereWasNone) {
 TEST(Win32FileAccess, TheReadOnlyAttributePinsTheFile) {
   TempFolder folder;
   const std::string path = folder.file("settings.txt");
-  writeFile(path, kOld);
+  ASSERT_TRUE(writeFile(path, kOld));
   ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
   IniFile file(path);
   const auto error = file.writeString("Port", "Number", "2");
@@ -82,7 +83,7 @@ TEST(Win32FileAccess, TheReadOnlyAttributePinsTheFile) {
 TEST(Win32FileAccess, OurStaleTemporaryFilesGoAndEverythingElseStays) {
   TempFolder folder;
   const std::string path = folder.file("settings.txt");
-  writeFile(path, kOld);
+  ASSERT_TRUE(writeFile(path, kOld));
   struct Entry {
     const char* name;
     int minutesAgo;
@@ -97,7 +98,7 @@ TEST(Win32FileAccess, OurStaleTemporaryFilesGoAndEverythingElseStays) {
       {"settings.txt.saving-AbC123", 2, true},    // no leading dot
   };
   for (const Entry& e : entries) {
-    writeFile(folder.file(e.name), "x");
+    ASSERT_TRUE(writeFile(folder.file(e.name), "x"));
     ageFile(folder.file(e.name), e.minutesAgo);
   }
   IniFile file(path);

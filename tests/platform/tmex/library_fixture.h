@@ -10,6 +10,7 @@
 #include "platform/tmex/rom_id.h"
 #include "platform/tmex/testing/library_reset.h"
 #include "platform/tmex/tmex_api.h"
+#include "tests/support/rom_loading.h"
 
 namespace qtm614::tmex::testing {
 
@@ -26,10 +27,9 @@ class LibraryTest : public ::testing::Test {
     return h;
   }
 
+  // TMRom with the chip's ROM ID, the fixture's state buffer passed.
   static std::int16_t loadRom(std::int32_t h, RomId rom) {
-    std::array<std::int16_t, 10> buffer{};
-    for (int k = 0; k < 8; ++k) buffer[static_cast<std::size_t>(k)] = romByte(rom, k);
-    return TMRom(h, state_.data(), buffer.data());
+    return ::qtm614::testing::loadRom(h, rom, state_.data());
   }
 
   // Read Scratchpad through the entry points after the chip has been addressed: 9 bytes.
@@ -49,7 +49,7 @@ class LibraryTest : public ::testing::Test {
   }
 
   ScopedVirtualClock clock_;
-  static inline std::array<std::uint8_t, 15362> state_{};
+  static inline ::qtm614::testing::StateBuffer state_{};
 };
 
 }  // namespace qtm614::tmex::testing

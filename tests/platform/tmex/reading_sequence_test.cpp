@@ -1,5 +1,7 @@
 // The program's reading sequence through the eight entry points, on the simulated networks.
 
+#include "tests/support/reading_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,57 +13,18 @@
 namespace qtm614::tmex {
 namespace {
 
-struct Reading {
-  std::string failedAt;  // empty when every step went through
-  std::int16_t result = 0;
-  std::array<std::uint8_t, 9> pad{};
-};
+using Reading = ::qtm614::testing::ReadingRecord;
+using ::qtm614::testing::PullUp;
 
 class TmexReadingSequence : public testing::LibraryTest {
  protected:
-  // TMRom, TMStrongAccess, Convert T, pull-up on, wait, pull-up off, TMRom, TMAccess, Read
-  // Scratchpad and nine bytes. armed: the pull-up is armed before Convert T instead of being set
-  // after it.
+  // The program's reading, the conversion wait on the virtual clock. armed: the pull-up is armed
+  // before Convert T instead of being set after it.
   Reading read(std::int32_t h, RomId rom, std::uint32_t waitMs, bool armed = false) {
-    Reading r;
-    auto step = [&](const char* name, std::int16_t result, bool ok) {
-      if (!r.failedAt.empty()) return false;
-      if (!ok) {
-        r.failedAt = name;
-        r.result = result;
-      }
-      return ok;
-    };
-    std::int16_t x = loadRom(h, rom);
-    if (!step("TMRom", x, x >= 0)) return r;
-    x = TMStrongAccess(h, state_.data());
-    if (!step("TMStrongAccess", x, x > 0)) return r;
-    if (armed) {
-      x = TMOneWireLevel(h, 0, 1, 2);
-      if (!step("TMOneWireLevel arm", x, x >= 0)) return r;
-    }
-    x = TMTouchByte(h, 0x44);
-    if (!step("TMTouchByte 44", x, x >= 0 && x != 255)) return r;
-    if (!armed) {
-      x = TMOneWireLevel(h, 0, 1, 0);
-      if (!step("TMOneWireLevel on", x, x >= 0)) return r;
-    }
-    clock_->sleepMs(waitMs);
-    x = TMOneWireLevel(h, 0, 0, 0);
-    if (!step("TMOneWireLevel off", x, x >= 0)) return r;
-    x = loadRom(h, rom);
-    if (!step("TMRom", x, x >= 0)) return r;
-    x = TMAccess(h, state_.data());
-    if (!step("TMAccess", x, x > 0)) return r;
-    x = TMTouchByte(h, 0xBE);
-    if (!step("TMTouchByte BE", x, x >= 0 && x != 255)) return r;
-    for (auto& b : r.pad) {
-      x = TMTouchByte(h, 0xFF);
-      if (!step("TMTouchByte FF", x, x >= 0)) return r;
-      b = static_cast<std::uint8_t>(x);
-    }
-    step("CRC", 0, crcFits(r.pad));
-    return r;
+    ::qtm614::testing::ReadingOptions options;
+    options.pullUp = armed ? PullUp::ArmedBeforeConvert : PullUp::SetAfterConvert;
+    options.conversionWait = [&] { clock_->sleepMs(waitMs); };
+    return ::qtm614::testing::readChip(h, rom, options);
   }
 };
 
@@ -71,10 +34,10 @@ TEST_F(TmexReadingSequence, Network1GivesItsDriftingTemperature) {
   for (int i = 0; i < 4; ++i) {
     const std::int64_t start = clock_->steadyMicros();
     const Reading r = read(h, simulated::kPort1Chip, 900);
-    ASSERT_EQ(r.failedAt, "") << r.result;
-    EXPECT_EQ(raw(r.pad), profile.sixteenthsAt(start)) << "reading " << i;
-    EXPECT_GE(raw(r.pad), 20 * 16 + 4);
-    EXPECT_LE(raw(r.pad), 21 * 16 + 12);
+    ASSERT_EQ(r.failedAt, "") << r.failedAnswer;
+    EXPECT_EQ(raw(r.scratchpad), profile.sixteenthsAt(start)) << "reading " << i;
+    EXPECT_GE(raw(r.scratchpad), 20 * 16 + 4);
+    EXPECT_LE(raw(r.scratchpad), 21 * 16 + 12);
     clock_->sleepMs(3 * 60'000);
   }
 }
@@ -83,11 +46,11 @@ TEST_F(TmexReadingSequence, TooShortAWaitGivesThePreviousValue) {
   const std::int32_t h = open(1);
   const Reading first = read(h, simulated::kPort1Chip, 900);
   ASSERT_EQ(first.failedAt, "");
-  EXPECT_NE(raw(first.pad), 0x0550);
+  EXPECT_NE(raw(first.scratchpad), 0x0550);
   clock_->sleepMs(5 * 60'000);
   const Reading early = read(h, simulated::kPort1Chip, 300);
   ASSERT_EQ(early.failedAt, "");
-  EXPECT_EQ(raw(early.pad), raw(first.pad));
+  EXPECT_EQ(raw(early.scratchpad), raw(first.scratchpad));
 }
 
 TEST_F(TmexReadingSequence, Network2ReadsEachChip) {
@@ -96,7 +59,7 @@ TEST_F(TmexReadingSequence, Network2ReadsEachChip) {
        {simulated::kNetwork2ChipA, simulated::kNetwork2ChipB, simulated::kNetwork2ChipC}) {
     const Reading r = read(h, rom, 900);
     EXPECT_EQ(r.failedAt, "") << romToHex(rom);
-    EXPECT_NE(raw(r.pad), romFamily(rom) == 0x10 ? 0x00AA : 0x0550) << romToHex(rom);
+    EXPECT_NE(raw(r.scratchpad), romFamily(rom) == 0x10 ? 0x00AA : 0x0550) << romToHex(rom);
   }
 }
 
@@ -110,7 +73,7 @@ TEST_F(TmexReadingSequence, FaultsShowWhereTheProgramExpectsThem) {
     const std::int32_t h = open(c.network);
     const Reading r = read(h, simulated::kPort1Chip, 900);
     EXPECT_EQ(r.failedAt, c.failedAt) << "network " << c.network;
-    EXPECT_EQ(r.result, c.result) << "network " << c.network;
+    EXPECT_EQ(r.failedAnswer, c.result) << "network " << c.network;
   }
 }
 
@@ -128,14 +91,14 @@ TEST_F(TmexReadingSequence, Network6NeedsThePullUpArmedBeforeConvertT) {
   // power-on value stays.
   Reading r = read(h, simulated::kParasiteChip, 900);
   ASSERT_EQ(r.failedAt, "");
-  EXPECT_EQ(raw(r.pad), 0x0550);
+  EXPECT_EQ(raw(r.scratchpad), 0x0550);
   r = read(h, simulated::kParasiteChip, 900, true);
   ASSERT_EQ(r.failedAt, "");
-  EXPECT_NE(raw(r.pad), 0x0550);
-  const std::int16_t converted = raw(r.pad);
+  EXPECT_NE(raw(r.scratchpad), 0x0550);
+  const std::int16_t converted = raw(r.scratchpad);
   clock_->sleepMs(10 * 60'000);
   r = read(h, simulated::kParasiteChip, 900);
-  EXPECT_EQ(raw(r.pad), converted) << "the old value stays";
+  EXPECT_EQ(raw(r.scratchpad), converted) << "the old value stays";
 }
 
 TEST_F(TmexReadingSequence, Network7LosesContactOnEveryFifthReset) {
@@ -146,7 +109,7 @@ TEST_F(TmexReadingSequence, Network7LosesContactOnEveryFifthReset) {
     const Reading r = read(h, simulated::kPort1Chip, 900);
     EXPECT_EQ(r.failedAt, expected[i]) << "reading " << i + 1;
     if (!r.failedAt.empty()) {
-      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.failedAnswer, 0);
     }
   }
 }
@@ -157,7 +120,7 @@ TEST_F(TmexReadingSequence, Network8AdapterStopsAnsweringAfterAWhile) {
   EXPECT_EQ(read(h, simulated::kPort1Chip, 900).failedAt, "");
   const Reading third = read(h, simulated::kPort1Chip, 900);
   EXPECT_EQ(third.failedAt, "TMStrongAccess");
-  EXPECT_EQ(third.result, -12);
+  EXPECT_EQ(third.failedAnswer, -12);
   // Gone for good: every call that needs the adapter answers -12, the session still ends.
   EXPECT_EQ(TMAccess(h, nullptr), -12);
   EXPECT_EQ(TMTouchByte(h, 0xFF), -12);
@@ -179,7 +142,7 @@ TEST_F(TmexReadingSequence, Network9CannotStart) {
   EXPECT_EQ(TMSetup(h), 2);
   const Reading r = read(h, simulated::kPort1Chip, 900);
   EXPECT_EQ(r.failedAt, "TMStrongAccess");
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.failedAnswer, 0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 
@@ -126,27 +126,21 @@ constexpr std::chrono::milliseconds kSilenceWait{300};
 
 struct Line {
   explicit Line(bool paced = false) {
-    std::string folder = testing::TempDir() + "qtm614-line-rate-XXXXXX";
-    EXPECT_NE(::mkdtemp(folder.data()), nullptr);
-    folder_ = folder;
     PtyEmulatorOptions options;
     options.paced = paced;
-    options.linkPath = folder_ + "/tty";
+    options.linkPath = path();
     std::string error;
     emulator = PtyEmulator::start(bus, options, &error);
     EXPECT_NE(emulator, nullptr) << error;
   }
-  ~Line() {
-    emulator.reset();
-    ::rmdir(folder_.c_str());
-  }
-  std::string path() const { return folder_ + "/tty"; }
+  ~Line() { emulator.reset(); }
+  std::string path() const { return folder_.file("tty"); }
 
   RecordingBus bus;
   std::unique_ptr<PtyEmulator> emulator;
 
  private:
-  std::string folder_;
+  testing::TempFolder folder_{"qtm614-line-rate-"};
 };
 
 // A host that puts the adapter at 19200 baud. The change is answered at the new rate, so its

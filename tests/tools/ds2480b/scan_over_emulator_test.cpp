@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/testing/library_reset.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
@@ -32,11 +32,7 @@
 namespace qtm614::scan {
 namespace {
 
-std::string temporaryFolder() {
-  std::string folder = testing::TempDir() + "qtm614-scan-ds2480b-XXXXXX";
-  EXPECT_NE(::mkdtemp(folder.data()), nullptr);
-  return folder;
-}
+constexpr char kFolderPrefix[] = "qtm614-scan-ds2480b-";
 
 struct ScanResult {
   int status;
@@ -60,9 +56,9 @@ ScanResult scanNetwork(std::int16_t network, Path path) {
     auto net = tmex::simulated::buildNetwork(network);
     emulator::NetworkBus bus(*net);
     emulator::StuckHighBus stuckHigh(bus);
-    const std::string folder = temporaryFolder();
+    const testing::TempFolder folder(kFolderPrefix);
     emulator::PtyEmulatorOptions options;
-    options.linkPath = folder + "/tty";
+    options.linkPath = folder.file("tty");
     if (path == Path::AdapterLeftInDataMode) {
       options.start = emulator::StartState::DataModeWithAccelerator;
     }
@@ -80,7 +76,6 @@ ScanResult scanNetwork(std::int16_t network, Path path) {
       tmex::resetLibraryForTests();
     }
     adapter.reset();
-    ::rmdir(folder.c_str());
   }
   tmex::resetLibraryForTests();
   return {status, out.str(), err.str()};
@@ -206,8 +201,8 @@ TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
       {"1", "data-accelerator", kExitOk, port1Chip, false},
   };
   for (const Case& c : cases) {
-    const std::string folder = temporaryFolder();
-    const std::string link = folder + "/ttyDS2480B";
+    const testing::TempFolder folder(kFolderPrefix);
+    const std::string link = folder.file("ttyDS2480B");
     const Child emulator = spawn(
         {QTM614_EMULATOR_PROGRAM, "--network", c.network, "--link", link, "--start", c.start});
     ASSERT_GT(emulator.pid, 0);
@@ -232,7 +227,6 @@ TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
     ::close(emulator.out);
     struct stat gone {};
     EXPECT_NE(::lstat(link.c_str(), &gone), 0) << "the link is removed on exit";
-    ::rmdir(folder.c_str());
   }
   const ScanResult missing = runScanner("/nonexistent/ttyDS2480B");
   EXPECT_EQ(missing.status, kExitFailed);

@@ -145,10 +145,12 @@ TEST_F(ScanTool, UsageGoesToErrorsWithStatus2AndHelpToOutput) {
 TEST_F(ScanTool, UsageNamesEveryBuiltInPortType) {
   const std::string usage = usageText();
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
-    const std::string line = std::to_string(a->portType) + "  " + std::string(a->name) +
-                             "; NUMBER: " + std::string(a->numbers) + "\n";
+    const std::string line = std::to_string(a->portType) + "  " + std::string(a->name) + "\n" +
+                             "              NUMBER: " + std::string(a->numbers) + "\n";
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   }
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
 }
 
 // The program itself, for the cases that do not wait for a conversion.

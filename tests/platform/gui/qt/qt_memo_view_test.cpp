@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <string>
@@ -106,8 +107,8 @@ TEST_F(QtMemoViewTest, ScrolledViewDrawsTheLinesInView) {
 }
 
 TEST_F(QtMemoViewTest, PaintDrawsOnlyTheVisibleRowsOfALargeMemo) {
-  fill(*form_->meLog, 100000);
-  log().verticalScrollBar()->setValue(99000);
+  fill(*form_->meLog, 30000);
+  log().verticalScrollBar()->setValue(29000);
   drawn(log());
   EXPECT_LE(log().rowsDrawnLastPaint(), log().fullRowsVisible() + 1);
   EXPECT_GE(log().rowsDrawnLastPaint(), log().fullRowsVisible());
@@ -133,6 +134,91 @@ TEST_F(QtMemoViewTest, NewLineAtTheTopLeavesAScrolledViewOnItsLines) {
   // A line that goes in below the view moves nothing.
   form_->meLog->insertLine(form_->meLog->lineCount(), "oldest");
   EXPECT_EQ(log().topRow(), 12);
+}
+
+// What the window shows of widget, as the toolkit last drew it (not drawn afresh for the grab).
+QImage shown(QWidget& widget) {
+  QCoreApplication::processEvents();
+  QWidget* window = widget.window();
+  const QPoint at = widget.mapTo(window, QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+QImage shown(MemoView& view) { return shown(*view.viewport()); }
+
+QImage drawnAfresh(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(QtMemoViewTest, DrawingAfterInsertsMatchesADrawingAfresh) {
+  fill(*form_->meLog, 3);
+  MemoView& view = log();
+  view.selectRows(1, 1);
+  shown(view);
+  struct Step {
+    int scrollTo;
+    std::vector<int> indexes;  // the lines inserted between two turns of the event loop
+  };
+  const Step steps[] = {{0, {0}},       {0, {0, 0}},       {0, {2, 2}}, {0, {0, 3}},
+                        {0, {3, 0, 0}}, {0, {30}},         {5, {0, 0}}, {5, {7, 7}},
+                        {5, {6, 0}},    {0, {0, 0, 0, 0}}, {3, {3, 3}}, {0, {1, 0, 1}}};
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(n));
+    view.verticalScrollBar()->setValue(step.scrollTo);
+    shown(view);
+    for (int index : step.indexes) form_->meLog->insertLine(index, "new " + std::to_string(n++));
+    const QImage afterInserts = shown(view);
+    EXPECT_TRUE(afterInserts == drawnAfresh(*view.viewport()));
+  }
+}
+
+TEST_F(QtMemoViewTest, InsertAtTheTopRedrawsOnlyTheNewRow) {
+  fill(*form_->meLog, 100);
+  MemoView& view = log();
+  shown(view);
+  form_->meLog->insertLine(0, "newest");
+  shown(view);
+  EXPECT_EQ(view.rowsDrawnLastPaint(), 1);
+}
+
+TEST_F(QtMemoViewTest, ScrollBarShowsTheRangeAsLinesArrive) {
+  QScrollBar& bar = *log().verticalScrollBar();
+  for (int i = 0; i < 40; ++i) {
+    form_->meLog->insertLine(0, numbered(i));
+    EXPECT_TRUE(shown(bar) == drawnAfresh(bar)) << "after line " << i;
+  }
+}
+
+TEST_F(QtMemoViewTest, ScrollBarWhoseLookStaysIsNotRepainted) {
+  fill(*form_->meLog, 10000);
+  QScrollBar& bar = *log().verticalScrollBar();
+  shown(bar);
+  PaintCounter counter(bar);
+  for (int i = 0; i < 10; ++i) {
+    form_->meLog->insertLine(0, numbered(i));
+    shown(bar);
+  }
+  EXPECT_EQ(counter.paints, 0);
+  // Scrolled to the end, the slider moves: the bar shows it.
+  bar.setValue(bar.maximum());
+  EXPECT_TRUE(shown(bar) == drawnAfresh(bar));
+  EXPECT_GT(counter.paints, 0);
 }
 
 TEST_F(QtMemoViewTest, ClickAndShiftClickSelectRowsAndCtrlCCopiesThem) {

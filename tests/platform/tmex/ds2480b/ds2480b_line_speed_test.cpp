@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/tmex/adapters/ds2480b/ds2480b_bus_master.h"
 #include "platform/tmex/adapters/ds2480b/serial_port.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 
@@ -61,11 +61,8 @@ void setLineSpeed(int fd, speed_t speed) {
 // the terminal exclusive: through it "another program" changes the line's speed.
 struct Line {
   Line() {
-    std::string folder = testing::TempDir() + "qtm614-line-speed-XXXXXX";
-    EXPECT_NE(::mkdtemp(folder.data()), nullptr);
-    folder_ = folder;
     emulator::PtyEmulatorOptions options;
-    options.linkPath = folder_ + "/tty";
+    options.linkPath = path();
     std::string error;
     emulator = emulator::PtyEmulator::start(bus, options, &error);
     EXPECT_NE(emulator, nullptr) << error;
@@ -75,16 +72,15 @@ struct Line {
   ~Line() {
     ::close(other);
     emulator.reset();
-    ::rmdir(folder_.c_str());
   }
-  std::string path() const { return folder_ + "/tty"; }
+  std::string path() const { return folder_.file("tty"); }
 
   emulator::RecordingBus bus;
   std::unique_ptr<emulator::PtyEmulator> emulator;
   int other = -1;
 
  private:
-  std::string folder_;
+  testing::TempFolder folder_{"qtm614-line-speed-"};
 };
 
 // Short deadlines: every call of a forgetful driver waits one out.

@@ -13,6 +13,8 @@
 #include "platform/tmex/devices/thermometer_chip.h"
 #include "platform/tmex/rom_id.h"
 #include "tests/platform/tmex/ds2480b/pty_rig.h"
+#include "tests/support/reading_sequence.h"
+#include "tests/support/rom_loading.h"
 
 namespace qtm614::ds2480b {
 namespace {
@@ -20,12 +22,10 @@ namespace {
 using tmex::RomId;
 namespace simulated = tmex::simulated;
 
-std::uint8_t stateBuffer[16384];
+testing::StateBuffer stateBuffer{};
 
 std::int16_t loadRom(std::int32_t session, RomId rom) {
-  std::int16_t buffer[10] = {};
-  for (int k = 0; k < 8; ++k) buffer[k] = tmex::romByte(rom, k);
-  return TMRom(session, stateBuffer, buffer);
+  return testing::loadRom(session, rom, stateBuffer.data());
 }
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
@@ -52,30 +52,15 @@ Scratchpad readScratchpad(std::int32_t session) {
   return pad;
 }
 
-// The reading sequence the program runs: address, Convert T, pull-up set after the byte (or
-// armed before it), the conversion wait, release, address again, read the scratchpad.
-struct ReadingCalls {
-  std::int16_t rom1, strong, convert, pullUp, release, rom2, access;
-  Scratchpad pad;
-};
-
-ReadingCalls readingSequence(PtyRig& rig, std::int32_t session, RomId rom, bool armedBefore) {
-  ReadingCalls r{};
-  r.rom1 = loadRom(session, rom);
-  r.strong = TMStrongAccess(session, stateBuffer);
-  if (armedBefore) {
-    r.pullUp = TMOneWireLevel(session, 0, 1, 2);
-    r.convert = TMTouchByte(session, 0x44);
-  } else {
-    r.convert = TMTouchByte(session, 0x44);
-    r.pullUp = TMOneWireLevel(session, 0, 1, 0);
-  }
-  rig.clock().sleepMs(900);
-  r.release = TMOneWireLevel(session, 0, 0, 0);
-  r.rom2 = loadRom(session, rom);
-  r.access = TMAccess(session, stateBuffer);
-  r.pad = readScratchpad(session);
-  return r;
+// The reading sequence the program runs, every call made even after one failed; the conversion
+// wait passes on the rig's clock.
+testing::ReadingAnswers readingSequence(PtyRig& rig, std::int32_t session, RomId rom,
+                                        testing::PullUp pullUp) {
+  testing::ReadingOptions options;
+  options.pullUp = pullUp;
+  options.conversionWait = [&rig] { rig.clock().sleepMs(900); };
+  options.afterFailure = testing::AfterFailure::GoOn;
+  return testing::readChip(session, rom, options).answers;
 }
 
 TEST(Ds2480bOverPty, DetectionAndSetup) {
@@ -98,20 +83,21 @@ TEST(Ds2480bOverPty, WholeReadingSequenceAtBothSpeeds) {
     PtyRig rig(1, speed);
     const std::int32_t session = rig.openSession();
     ASSERT_GT(session, 0);
-    const ReadingCalls r = readingSequence(rig, session, simulated::kPort1Chip, false);
-    EXPECT_EQ(r.rom1, 1);
-    EXPECT_EQ(r.strong, 1);
+    const testing::ReadingAnswers r =
+        readingSequence(rig, session, simulated::kPort1Chip, testing::PullUp::SetAfterConvert);
+    EXPECT_EQ(r.firstRom, 1);
+    EXPECT_EQ(r.strongAccess, 1);
     EXPECT_EQ(r.convert, 0x44);
     EXPECT_GE(r.pullUp, 0);
     EXPECT_GE(r.release, 0);
     EXPECT_EQ(r.access, 1);
-    EXPECT_EQ(r.pad.command, 0xBE);
+    EXPECT_EQ(r.readCommand, 0xBE);
 
     std::array<std::uint8_t, 9> got{};
     for (std::size_t i = 0; i < 9; ++i) {
-      ASSERT_GE(r.pad.bytes[i], 0);
-      ASSERT_LE(r.pad.bytes[i], 255);
-      got[i] = static_cast<std::uint8_t>(r.pad.bytes[i]);
+      ASSERT_GE(r.scratchpad[i], 0);
+      ASSERT_LE(r.scratchpad[i], 255);
+      got[i] = static_cast<std::uint8_t>(*r.scratchpad[i]);
     }
     EXPECT_EQ(tmex::crc8(got), 0) << "the CRC byte matches the eight before it";
     std::array<std::uint8_t, 8> expected{};
@@ -145,7 +131,7 @@ TEST(Ds2480bOverPty, AccessIsOneWriteAndLevelChangesWaitForNothing) {
   const std::int32_t session = rig.openSession();
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
-  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer.data()), 1);
   ASSERT_EQ(TMTouchByte(session, 0x44), 0x44);
 
   const LineStatistics before = lineStatistics();
@@ -156,7 +142,7 @@ TEST(Ds2480bOverPty, AccessIsOneWriteAndLevelChangesWaitForNothing) {
   EXPECT_EQ(levels.waits, before.waits) << "setting levels and loading a ROM wait for nothing";
   EXPECT_EQ(levels.writes, before.writes + 2);
 
-  ASSERT_EQ(TMAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMAccess(session, stateBuffer.data()), 1);
   const LineStatistics access = lineStatistics();
   EXPECT_EQ(access.writes, levels.writes + 1) << "reset, Match ROM and the ROM in one write";
   EXPECT_EQ(access.waits, levels.waits + 1) << "and one read of all answers";
@@ -166,17 +152,18 @@ TEST(Ds2480bOverPty, AccessIsOneWriteAndLevelChangesWaitForNothing) {
 TEST(Ds2480bOverPty, StrongPullUpArmedBeforeTheConvertByteFeedsAParasiteChip) {
   struct Case {
     const char* name;
-    bool armedBefore;
+    testing::PullUp pullUp;
     std::uint64_t brownOuts;
   };
-  for (const Case& c :
-       {Case{"set after the byte: too late", false, 1}, Case{"armed before the byte", true, 0}}) {
+  for (const Case& c : {Case{"set after the byte: too late", testing::PullUp::SetAfterConvert, 1},
+                        Case{"armed before the byte", testing::PullUp::ArmedBeforeConvert, 0}}) {
     SCOPED_TRACE(c.name);
     PtyRig rig(6);
     const std::int32_t session = rig.openSession();
     ASSERT_GT(session, 0);
-    const ReadingCalls r = readingSequence(rig, session, simulated::kParasiteChip, c.armedBefore);
-    EXPECT_EQ(r.strong, 1);
+    const testing::ReadingAnswers r =
+        readingSequence(rig, session, simulated::kParasiteChip, c.pullUp);
+    EXPECT_EQ(r.strongAccess, 1);
     EXPECT_EQ(r.convert, 0x44);
     EXPECT_GE(r.pullUp, 0);
     EXPECT_EQ(r.access, 1);
@@ -189,7 +176,7 @@ TEST(Ds2480bOverPty, StrongPullUpArmedBeforeTheConvertByteFeedsAParasiteChip) {
     });
     EXPECT_EQ(brownOuts, c.brownOuts);
     EXPECT_EQ(conversions, 1 - c.brownOuts);
-    const bool powerOnValue = r.pad.bytes[0] == 0x50 && r.pad.bytes[1] == 0x05;
+    const bool powerOnValue = r.scratchpad[0] == 0x50 && r.scratchpad[1] == 0x05;
     EXPECT_EQ(powerOnValue, c.brownOuts == 1);
   }
 }
@@ -209,11 +196,11 @@ TEST(Ds2480bOverPty, StrongAccessOnThreeChips) {
                         {simulated::kPort1Chip, 0}};
   for (const Case& c : cases) {
     ASSERT_EQ(loadRom(session, c.rom), 1);
-    EXPECT_EQ(TMStrongAccess(session, stateBuffer), c.expected) << tmex::romToHex(c.rom);
+    EXPECT_EQ(TMStrongAccess(session, stateBuffer.data()), c.expected) << tmex::romToHex(c.rom);
   }
   // The chip found is selected: its scratchpad comes back with a good CRC.
   ASSERT_EQ(loadRom(session, simulated::kNetwork2ChipB), 1);
-  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer.data()), 1);
   const Scratchpad pad = readScratchpad(session);
   std::array<std::uint8_t, 9> bytes{};
   for (std::size_t i = 0; i < 9; ++i) bytes[i] = static_cast<std::uint8_t>(pad.bytes[i]);
@@ -236,8 +223,8 @@ TEST(Ds2480bOverPty, ShortedBusAndEmptyBus) {
   const std::int32_t session = empty.openSession();
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
-  EXPECT_EQ(TMAccess(session, stateBuffer), 0);
-  EXPECT_EQ(TMStrongAccess(session, stateBuffer), 0);
+  EXPECT_EQ(TMAccess(session, stateBuffer.data()), 0);
+  EXPECT_EQ(TMStrongAccess(session, stateBuffer.data()), 0);
 }
 
 TEST(Ds2480bOverPty, AdapterLeftInDataModeIsRecovered) {
@@ -254,7 +241,7 @@ TEST(Ds2480bOverPty, AdapterLeftInDataModeIsRecovered) {
   const std::int32_t session = rig.openSession();
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
-  EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+  EXPECT_EQ(TMAccess(session, stateBuffer.data()), 1);
 }
 
 TEST(Ds2480bOverPty, AdapterLeftInDataModeWithTheAcceleratorOnIsRecovered) {
@@ -270,8 +257,8 @@ TEST(Ds2480bOverPty, AdapterLeftInDataModeWithTheAcceleratorOnIsRecovered) {
   for (const RomId rom :
        {simulated::kNetwork2ChipA, simulated::kNetwork2ChipB, simulated::kNetwork2ChipC}) {
     ASSERT_EQ(loadRom(session, rom), 1);
-    EXPECT_EQ(TMStrongAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
-    EXPECT_EQ(TMAccess(session, stateBuffer), 1) << tmex::romToHex(rom);
+    EXPECT_EQ(TMStrongAccess(session, stateBuffer.data()), 1) << tmex::romToHex(rom);
+    EXPECT_EQ(TMAccess(session, stateBuffer.data()), 1) << tmex::romToHex(rom);
   }
   EXPECT_EQ(TMEndSession(session), 1);
 }
@@ -281,7 +268,7 @@ TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   const std::int32_t session = rig.openSession();
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
-  ASSERT_EQ(TMStrongAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMStrongAccess(session, stateBuffer.data()), 1);
   rig.emulator().setSilent(true);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(TMTouchByte(session, 0x44), tmex::kAdapterFailure);
@@ -290,7 +277,7 @@ TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   EXPECT_LT(took, kTestAnswerTimeout + std::chrono::milliseconds(1500));
   // Once it answers again, the same session goes on.
   rig.emulator().setSilent(false);
-  EXPECT_EQ(TMAccess(session, stateBuffer), 1);
+  EXPECT_EQ(TMAccess(session, stateBuffer.data()), 1);
 }
 
 TEST(Ds2480bOverPty, NetworkWhoseAdapterDiesFailsAsTheSimulatedOneDoes) {
@@ -300,7 +287,7 @@ TEST(Ds2480bOverPty, NetworkWhoseAdapterDiesFailsAsTheSimulatedOneDoes) {
     const std::int32_t session = TMExtendedStartSession(portNum, portType, nullptr);
     seen.push_back(TMSetup(session));
     seen.push_back(loadRom(session, simulated::kPort1Chip));
-    for (int i = 0; i < 5; ++i) seen.push_back(TMAccess(session, stateBuffer));
+    for (int i = 0; i < 5; ++i) seen.push_back(TMAccess(session, stateBuffer.data()));
     TMEndSession(session);
     return seen;
   };
@@ -316,10 +303,10 @@ TEST(Ds2480bOverPty, EmulatorClosingAndComingBack) {
   const std::int32_t session = rig.openSession();
   ASSERT_GT(session, 0);
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
-  ASSERT_EQ(TMAccess(session, stateBuffer), 1);
+  ASSERT_EQ(TMAccess(session, stateBuffer.data()), 1);
   rig.stopEmulator();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(TMAccess(session, stateBuffer), tmex::kAdapterFailure);
+  EXPECT_EQ(TMAccess(session, stateBuffer.data()), tmex::kAdapterFailure);
   EXPECT_EQ(TMTouchByte(session, 0xFF), tmex::kAdapterFailure);
   EXPECT_LT(since(start), kTestAnswerTimeout) << "a vanished device fails at once";
   TMEndSession(session);
@@ -328,16 +315,16 @@ TEST(Ds2480bOverPty, EmulatorClosingAndComingBack) {
   const std::int32_t again = rig.openSession();
   ASSERT_GT(again, 0);
   ASSERT_EQ(loadRom(again, simulated::kPort1Chip), 1);
-  EXPECT_EQ(TMAccess(again, stateBuffer), 1);
+  EXPECT_EQ(TMAccess(again, stateBuffer.data()), 1);
 }
 
 TEST(Ds2480bOverPty, DeviceThatCannotBeOpened) {
   PtyRig rig(1);
   const std::string missing = rig.linkPath() + "-missing";
   tmex::bindPortPath(tmex::kDs2480bPortType, 2, missing);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const std::int32_t session = TMExtendedStartSession(2, tmex::kDs2480bPortType, nullptr);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(session, 0);
   EXPECT_NE(said.find(missing), std::string::npos) << said;
   EXPECT_NE(said.find(std::strerror(ENOENT)), std::string::npos) << said;
@@ -354,9 +341,9 @@ TEST(Ds2480bOverPty, BuiltInPortType5) {
   EXPECT_EQ(TMEndSession(session), 1);
 
   // Port numbers past the serial ranges name no device; nothing is opened.
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(TMExtendedStartSession(97, tmex::kDs2480bPortType, nullptr), 0);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("port number 97"), std::string::npos) << said;
 }
 

@@ -4,8 +4,6 @@
 // quickly.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "platform/tmex/testing/library_reset.h"
 #include "platform/tmex/testing/line_statistics.h"
 #include "platform/tmex/tmex_api.h"
+#include "tests/support/temp_folder.h"
 #include "tools/ds2480b-emulator/network_bus.h"
 #include "tools/ds2480b-emulator/pty_emulator.h"
 #include "tools/ds2480b-emulator/shared_virtual_clock.h"
@@ -40,9 +39,7 @@ class PtyRig {
     settings.answerTimeout = kTestAnswerTimeout;
     tmex::registerBusMasterType(tmex::kDs2480bPortType,
                                 ds2480bFactory(settings, countingSerialOpener()));
-    std::string folder = testing::TempDir() + "qtm614-ds2480b-XXXXXX";
-    if (::mkdtemp(folder.data()) != nullptr) folder_ = folder;
-    linkPath_ = folder_ + "/ttyDS2480B";
+    linkPath_ = folder_.file("ttyDS2480B");
     tmex::bindPortPath(tmex::kDs2480bPortType, kPort, linkPath_);
     startEmulator();
   }
@@ -51,7 +48,6 @@ class PtyRig {
     // Sessions end while the emulator still listens.
     tmex::resetLibraryForTests();
     emulator_.reset();
-    ::rmdir(folder_.c_str());
   }
 
   PtyRig(const PtyRig&) = delete;
@@ -94,7 +90,7 @@ class PtyRig {
   SharedVirtualClock clock_;
   std::unique_ptr<tmex::simulated::SimulatedNetwork> net_;
   emulator::NetworkBus bus_;
-  std::string folder_;
+  testing::TempFolder folder_{"qtm614-ds2480b-"};
   std::string linkPath_;
   std::unique_ptr<emulator::PtyEmulator> emulator_;
 };

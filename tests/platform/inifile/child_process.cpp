@@ -1,23 +1,10 @@
-#include "tests/platform/inifile/posix_files.h"
+#include "tests/platform/inifile/child_process.h"
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace qtm614::testing {
-
-mode_t modeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-ino_t inodeOf(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_ino;
-}
 
 ChildResult runInChild(const std::function<int(const ReportFunction& report)>& body,
                        ChildUser user) {

@@ -1,6 +1,5 @@
 #pragma once
-// POSIX-only helpers of the settings-file tests: permission bits, inodes, and a way to run a piece
-// of a test in a child process with other limits or another user.
+// A piece of a settings-file test run in a child process, with other limits or as another user.
 
 #include <sys/types.h>
 
@@ -8,9 +7,6 @@
 #include <string>
 
 namespace qtm614::testing {
-
-mode_t modeOf(const std::string& path);  // permission bits only
-ino_t inodeOf(const std::string& path);
 
 struct ChildResult {
   int exitStatus = -1;  // -1 when the child did not exit normally
