@@ -18,4 +18,6 @@ std::span<const AdapterDescriptor* const> systemAdapterTable() {
   return table;
 }
 
+const AdapterDescriptor* systemFallbackAdapter() { return nullptr; }
+
 }  // namespace qtm614::tmex

@@ -4,6 +4,7 @@
 #include "platform/tmex/registry.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/tmex/adapter_table.h"
@@ -28,15 +29,17 @@ struct Registry {
   std::map<std::int16_t, Registration> builtIn;
   std::map<std::int16_t, Registration> added;
   std::map<std::pair<std::int16_t, std::int16_t>, std::string> paths;
+  std::optional<Registration> fallback;  // every type outside the table, where a system has one
 
   Registry() {
     for (const AdapterDescriptor* d : adapterTable()) builtIn[d->portType] = fromDescriptor(*d);
+    if (const AdapterDescriptor* d = systemFallbackAdapter()) fallback = fromDescriptor(*d);
   }
 
   const Registration* find(std::int16_t portType) const {
     if (const auto it = added.find(portType); it != added.end()) return &it->second;
     if (const auto it = builtIn.find(portType); it != builtIn.end()) return &it->second;
-    return nullptr;
+    return fallback ? &*fallback : nullptr;
   }
 };
 
