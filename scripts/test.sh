@@ -31,6 +31,7 @@ cmake --build --preset tsan --target ds2480b_pty_test ds2480b_scan_test ds2480b_
 echo "=== configure and build: windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+scripts/package-windows.sh
 
 for preset in default asan tsan; do
   echo "=== tests: $preset"
