@@ -29,9 +29,11 @@ cmake --build --preset tsan --target ds2480b_pty_test ds2480b_scan_test ds2480b_
   ds2480b_line_speed_test ds2480b_line_rate_test \
   qtm614-scan ds2480b-emulator
 echo "=== configure and build: windows"
+windows_start=$SECONDS
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 scripts/package-windows.sh
+windows_built=$((SECONDS - windows_start))
 
 for preset in default asan tsan; do
   echo "=== tests: $preset"
@@ -43,8 +45,11 @@ if [ -e build/wine-unavailable ]; then
   echo "WARNING: SKIPPING every test of the Windows tree: $(cat build/wine-unavailable)." >&2
   echo "WARNING: the Windows tree was built, but nothing of it ran." >&2
 else
+  windows_tests_start=$SECONDS
   ctest --preset windows || status=1
   # The tests leave the prefix's wineserver running, so that each of them starts quickly.
   WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true
+  echo "windows tree: built in ${windows_built} s, tested in $((SECONDS - windows_tests_start)) s"
 fi
+echo "test command: $SECONDS s in all"
 exit $status
