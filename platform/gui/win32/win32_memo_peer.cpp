@@ -58,10 +58,23 @@ Win32MemoPeer::~Win32MemoPeer() {
   SetWindowLongPtrW(window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listBoxProc));
 }
 
-void Win32MemoPeer::setCount(int count) {
+void Win32MemoPeer::suspendRedraw() {
+  if (redrawSuspended_) return;
+  redrawSuspended_ = true;
   SendMessageW(window(), WM_SETREDRAW, FALSE, 0);
-  SendMessageW(window(), LB_SETCOUNT, static_cast<WPARAM>(count), 0);
+  PostMessageW(window(), kResumeRedraw, 0, 0);
+}
+
+void Win32MemoPeer::resumeRedraw() {
+  if (!redrawSuspended_) return;
+  redrawSuspended_ = false;
   SendMessageW(window(), WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+}
+
+void Win32MemoPeer::setCount(int count) {
+  suspendRedraw();
+  SendMessageW(window(), LB_SETCOUNT, static_cast<WPARAM>(count), 0);
 }
 
 void Win32MemoPeer::noteLineWidth(std::string_view line) {
@@ -85,7 +98,7 @@ void Win32MemoPeer::lineInserted(int index) {
     SendMessageW(list, LB_GETSELITEMS, selected.size(), reinterpret_cast<LPARAM>(selected.data()));
   }
   noteLineWidth(memo_.lineView(index));
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  suspendRedraw();
   if (!selected.empty()) SendMessageW(list, LB_SETSEL, FALSE, -1);
   SendMessageW(list, LB_SETCOUNT, static_cast<WPARAM>(memo_.lineCount()), 0);
   for (const int line : selected) {
@@ -94,15 +107,12 @@ void Win32MemoPeer::lineInserted(int index) {
   // At the top the newest line comes into view; scrolled down, the lines on show stay there.
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top > 0 && index <= top ? top + 1 : top),
                0);
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
 }
 
 void Win32MemoPeer::linesCleared() {
   widest_ = 0;
   SendMessageW(window(), LB_SETHORIZONTALEXTENT, 0, 0);
   setCount(0);
-  RedrawWindow(window(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
 }
 
 void Win32MemoPeer::draw(const DRAWITEMSTRUCT& item) {
@@ -152,6 +162,10 @@ void Win32MemoPeer::copy() const {
 LRESULT CALLBACK Win32MemoPeer::listProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* peer = static_cast<Win32MemoPeer*>(Win32ControlPeer::of(window));
   if (peer == nullptr) return CallWindowProcW(listBoxProc, window, message, w, l);
+  if (message == kResumeRedraw) {
+    peer->resumeRedraw();
+    return 0;
+  }
   const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (message == WM_KEYDOWN && control && w == 'C') {
     peer->copy();

@@ -23,19 +23,27 @@ class Win32MemoPeer : public Win32ControlPeer {
   void linesCleared() override;
   void draw(const DRAWITEMSTRUCT& item) override;
 
+  // True from a change of the lines until the pump next runs.
+  bool redrawSuspended() const { return redrawSuspended_; }
+
   // The selected lines joined by CR LF, as Ctrl+C puts them on the clipboard.
   std::string selectedText() const;
   void copy() const;
 
  private:
   static LRESULT CALLBACK listProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  // Sets the list box's count with its redraw off: the scroll bar's redraw on every change would
-  // cost several milliseconds per line.
+  // The list box's count changes with its redraw off, and it draws again (scroll bar included)
+  // when the pump next runs: redrawn at every change, the scroll bar alone costs several
+  // milliseconds a line, and lines often come several at a time.
+  void suspendRedraw();
+  void resumeRedraw();
   void setCount(int count);
+  static constexpr UINT kResumeRedraw = WM_APP + 1;
   void noteLineWidth(std::string_view line);
 
   Memo& memo_;
   int widest_ = 0;
+  bool redrawSuspended_ = false;
   int maxCharWidth_ = 0;
 };
 

@@ -199,6 +199,26 @@ TEST_F(Win32BackendTest, AMemoShowsItsLinesWithoutHoldingThem) {
   EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), top + 1);
 }
 
+TEST_F(Win32BackendTest, AMemoDrawsAgainOnlyWhenThePumpRunsAfterItsLinesChanged) {
+  form_ = makeShownForm();
+  const HWND list = win32Control(*form_->meLog);
+  const auto* peer = dynamic_cast<const Win32MemoPeer*>(form_->meLog->peer());
+  ASSERT_NE(peer, nullptr);
+  const auto drawing = [peer] { return !peer->redrawSuspended(); };
+  backend_.processMessages();
+  ASSERT_TRUE(drawing());
+  for (int i = 0; i < 200; ++i) form_->meLog->insertLine(0, "line " + std::to_string(i));
+  EXPECT_FALSE(drawing());
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 203);
+  backend_.processMessages();
+  EXPECT_TRUE(drawing());
+  form_->meLog->clearLines();
+  EXPECT_FALSE(drawing());
+  backend_.processMessages();
+  EXPECT_TRUE(drawing());
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+}
+
 TEST_F(Win32BackendTest, SelectedMemoLinesStaySelectedAsLinesGoInAndAreCopiedFromTheStore) {
   form_ = makeShownForm();
   const HWND list = win32Control(*form_->meLog);
