@@ -52,6 +52,8 @@ Registry& registry() {
 
 std::span<const AdapterDescriptor* const> builtInAdapters() { return adapterTable(); }
 
+const AdapterDescriptor* fallbackAdapter() { return systemFallbackAdapter(); }
+
 const AdapterDescriptor* findAdapter(std::int16_t portType) {
   for (const AdapterDescriptor* d : adapterTable()) {
     if (d->portType == portType) return d;

@@ -16,6 +16,8 @@ namespace qtm614::tmex {
 std::span<const AdapterDescriptor* const> builtInAdapters();
 // The built-in descriptor of a port type, or nullptr.
 const AdapterDescriptor* findAdapter(std::int16_t portType);
+// The adapter of every type outside the table (the vendor's library on Windows), or nullptr.
+const AdapterDescriptor* fallbackAdapter();
 
 // A device-path rule for run-time registrations (null: the port numbers name no device).
 using DevicePathRule = std::string (*)(std::int16_t portNum);

@@ -195,6 +195,10 @@ std::string usageText() {
     text << "        " << type << "  " << a->name << "\n";
     text << "              NUMBER: " << a->numbers << "\n";
   }
+  if (const tmex::AdapterDescriptor* other = tmex::fallbackAdapter()) {
+    text << "       other  " << other->name << "\n";
+    text << "              NUMBER: " << other->numbers << "\n";
+  }
   if (!pathTypes.empty()) {
     text << "  PATH    the adapter's device path (for example " << tmex::kSerialPathExample
          << ")\n";
