@@ -18,7 +18,7 @@ here=$(dirname "$(readlink -f "$0")")
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 # A program that crashes ends there: no debugger attaches and keeps it (and its files) alive.
-export WINEDLLOVERRIDES="winedbg.exe=d"
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
 # Programs that open no window need no X server (wine_gui_run.sh starts one for those that do).
 [ "${QTM614_WINE_KEEP_DISPLAY:-}" = 1 ] || unset DISPLAY
 
