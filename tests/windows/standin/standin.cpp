@@ -1,6 +1,7 @@
 // The stand-in IBFS32.DLL: it records every call and answers as the test scripted, else as a
-// ready adapter with one chip would. Built to catch faults in the declarations of whoever calls
-// it, not to share them: it reads the entry points' arguments from their stack slots itself.
+// ready adapter with one DS18B20 at 21.5 degrees C would. Built to catch faults in the declarations
+// of whoever calls it, not to share them: it reads the entry points' arguments from their stack
+// slots itself.
 
 #include "tests/windows/standin/standin.h"
 
@@ -27,6 +28,11 @@ std::map<std::string, std::deque<std::int32_t>>& script() {
 }
 
 std::int32_t nextSession = kStandInFirstSession;
+
+// The scratchpad of a DS18B20 at 21.5 degrees C, CRC last: the nine bytes that Read Scratchpad
+// ($BE) brings, one for each $FF that follows it.
+constexpr std::uint8_t kScratchpad[9] = {0x58, 0x01, 0x4B, 0x46, 0x7F, 0xFF, 0x08, 0x10, 0xF9};
+int scratchpadRead = 9;  // bytes of it given since the last $BE
 
 // The low half of a 16-bit argument's stack slot, as a 16-bit callee reads it.
 std::int32_t low(std::int32_t slot) { return static_cast<std::int16_t>(slot & 0xFFFF); }
@@ -88,8 +94,13 @@ std::int32_t standin_access(std::int32_t session, void* state) {
 }
 
 std::int32_t standin_touch_byte(std::int32_t session, std::int32_t byte) {
-  // The bus echoes what is sent, as with no chip pulling a bit low.
-  return answer("TMTouchByte", {session, low(byte)}, low(byte) & 0xFF);
+  // The bus echoes what is sent, as with no chip pulling a bit low, but for a chip's scratchpad
+  // after Read Scratchpad.
+  const std::int32_t sent = low(byte) & 0xFF;
+  std::int32_t seen = sent;
+  if (sent == 0xFF && scratchpadRead < 9) seen = kScratchpad[scratchpadRead++];
+  if (sent == 0xBE) scratchpadRead = 0;
+  return answer("TMTouchByte", {session, low(byte)}, seen);
 }
 
 std::int32_t standin_one_wire_level(std::int32_t session, std::int32_t operation,
