@@ -8,7 +8,7 @@ namespace qtm614::vendor {
 namespace {
 
 template <class Fn>
-bool bind(HMODULE module, const char* name, Fn& target, std::string& missing) {
+bool bindEntryPoint(HMODULE module, const char* name, Fn& target, std::string& missing) {
   target = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
   if (target == nullptr && missing.empty()) missing = name;
   return target != nullptr;
@@ -30,14 +30,14 @@ LoadResult loadVendorLibrary() {
   }
   VendorLibrary library;
   std::string missing;
-  bind(module, "TMExtendedStartSession", library.startSession, missing);
-  bind(module, "TMSetup", library.setup, missing);
-  bind(module, "TMRom", library.rom, missing);
-  bind(module, "TMStrongAccess", library.strongAccess, missing);
-  bind(module, "TMAccess", library.access, missing);
-  bind(module, "TMTouchByte", library.touchByte, missing);
-  bind(module, "TMOneWireLevel", library.oneWireLevel, missing);
-  bind(module, "TMEndSession", library.endSession, missing);
+  bindEntryPoint(module, "TMExtendedStartSession", library.startSession, missing);
+  bindEntryPoint(module, "TMSetup", library.setup, missing);
+  bindEntryPoint(module, "TMRom", library.rom, missing);
+  bindEntryPoint(module, "TMStrongAccess", library.strongAccess, missing);
+  bindEntryPoint(module, "TMAccess", library.access, missing);
+  bindEntryPoint(module, "TMTouchByte", library.touchByte, missing);
+  bindEntryPoint(module, "TMOneWireLevel", library.oneWireLevel, missing);
+  bindEntryPoint(module, "TMEndSession", library.endSession, missing);
   if (!missing.empty()) {
     FreeLibrary(module);
     return {nullptr, true,
