@@ -47,8 +47,10 @@ if [ -e build/wine-unavailable ]; then
 else
   windows_tests_start=$SECONDS
   ctest --preset windows || status=1
-  # The tests leave the prefix's wineserver running, so that each of them starts quickly.
-  WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true
+  # The tests leave the prefixes' wineservers running, so that each of them starts quickly.
+  for prefix in build/windows/wine-prefix build/windows/wine-prefix-vendor; do
+    [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
+  done
   echo "windows tree: built in ${windows_built} s, tested in $((SECONDS - windows_tests_start)) s"
 fi
 echo "test command: $SECONDS s in all"
