@@ -40,14 +40,19 @@ HFONT layoutFont(FontKind kind) {
   return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-int lineHeight(HFONT font) {
+TEXTMETRICW fontMetrics(HFONT font) {
   const HDC dc = GetDC(nullptr);
   const HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  return metrics.tmHeight > 0 ? metrics.tmHeight : 1;
+  return metrics;
+}
+
+int lineHeight(HFONT font) {
+  const LONG height = fontMetrics(font).tmHeight;
+  return height > 0 ? height : 1;
 }
 
 int textWidth(HFONT font, const wchar_t* text, int length) {

@@ -10,7 +10,9 @@
 namespace qtm614 {
 
 HFONT layoutFont(FontKind kind);
-// Pixels a line of text in this font takes, and the width of text drawn in it.
+// The font's metrics as the screen draws it; pixels a line of text in it takes; the width of
+// text drawn in it.
+TEXTMETRICW fontMetrics(HFONT font);
 int lineHeight(HFONT font);
 int textWidth(HFONT font, const wchar_t* text, int length);
 

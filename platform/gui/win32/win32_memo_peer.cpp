@@ -31,23 +31,13 @@ DWORD styleOf(const Memo& memo) {
   return style;
 }
 
-int maxCharWidth(HFONT font) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics.tmMaxCharWidth;
-}
-
 }  // namespace
 
 Win32MemoPeer::Win32MemoPeer(Memo& memo)
     : Win32ControlPeer(memo, L"LISTBOX", "", styleOf(memo), 0), memo_(memo) {
   const HFONT font = layoutFont(memo.row().font);
   SendMessageW(window(), LB_SETITEMHEIGHT, 0, lineHeight(font));
-  maxCharWidth_ = maxCharWidth(font);
+  maxCharWidth_ = fontMetrics(font).tmMaxCharWidth;
   listBoxProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listProc)));
   for (int i = 0, n = memo.lineCount(); i < n; ++i) noteLineWidth(memo.lineView(i));
