@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniSizeLimitTest,
                          ::testing::Values(SizeLimitCase{"ThroughATemporaryFile", 0777},
                                            SizeLimitCase{"InPlace", 0555}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How the signal stands after a save that met the limit: ignored rather than blocked (a blocked
+// signal stays pending and ends the program once something unblocks it), and a handler the
+// program set for itself is left in place.
+std::string fileSizeSignalState() {
+  struct sigaction action {};
+  ::sigaction(SIGXFSZ, nullptr, &action);
+  sigset_t blocked;
+  sigset_t pending;
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  ::sigpending(&pending);
+  std::string state = action.sa_handler == SIG_IGN   ? "ignored"
+                      : action.sa_handler == SIG_DFL ? "default"
+                                                     : "handled";
+  if (sigismember(&blocked, SIGXFSZ) == 1) state += ", blocked";
+  if (sigismember(&pending, SIGXFSZ) == 1) state += ", pending";
+  return state;
+}
+
+void programsOwnHandler(int /*signal*/) {}
+
+TEST(IniSizeLimit, TheSignalIsIgnoredNotBlockedAndTheProgramsOwnHandlerStays) {
+  const struct {
+    void (*handler)(int);
+    const char* expected;
+  } cases[] = {{SIG_DFL, "ignored"}, {programsOwnHandler, "handled"}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::string path = folder.file("settings.txt");
+    writeFile(path, kOld);
+    const ChildResult child = runInChild(
+        [&](const auto& report) {
+          std::signal(SIGXFSZ, c.handler);
+          const rlimit limit{64, 64};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          IniFile ini(path);
+          const auto error = ini.writeString("Port", "Number", std::string(500, '7'));
+          report((error ? error->message() : std::string("saved")) + "; " + fileSizeSignalState());
+          return 0;
+        },
+        ChildUser::kSameUser);
+    EXPECT_EQ(child.output, path + ": File too large; " + c.expected) << c.expected;
+    EXPECT_EQ(readFile(path), kOld);
+  }
+}
 
 // A file without its owner's write permission is the user's way of pinning the settings: it is
 // not replaced, whoever runs the program and whatever the folder allows.
