@@ -3,6 +3,7 @@
 // and other users of the bus acting between two of our messages().
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,19 @@ using Commands = std::vector<w1::Command>;
 w1::Command reset() { return {w1::CommandCode::Reset, {}}; }
 w1::Command touch(std::vector<std::uint8_t> bytes) { return {w1::CommandCode::Touch, bytes}; }
 
-// The chip of network 1's temperature now, in centi-kelvin as the program converts it.
-std::int32_t network1CentiKelvinNow() {
-  const tmex::devices::TemperatureProfile profile{21 * 16, 12, 20 * 60'000'000LL, 0};
+// A DS18B20's temperature now, in centi-kelvin as the program converts it.
+std::int32_t centiKelvinNow(const tmex::devices::TemperatureProfile& profile) {
   return wRawTtureToCentiK(0, 0, 0x28) + profile.sixteenthsAt(qtm614::steadyMicros()) * 625 / 100;
 }
+
+constexpr std::int64_t kMinute = 60'000'000;
+// The chip of network 1, and the second DS18B20 of network 2 (23 degrees C; the others there
+// are near 19.5 and 25).
+const tmex::devices::TemperatureProfile kNetwork1Chip{21 * 16, 12, 20 * kMinute, 0};
+const tmex::devices::TemperatureProfile kNetwork2ChipB{23 * 16, 8, 30 * kMinute, 7 * kMinute};
+constexpr char kNetwork2ChipBId[] = "A10000A4C1D70228";
+
+std::int32_t network1CentiKelvinNow() { return centiKelvinNow(kNetwork1Chip); }
 
 class W1NetlinkReading : public ReadingFixture {
  protected:
@@ -176,42 +185,53 @@ TEST_F(W1NetlinkReading, WithoutTheKernelsW1SubsystemTheSessionDoesNotStart) {
   EXPECT_NE(messages()[0].find("Call of TMExtendedStartSession failed"), std::string::npos);
 }
 
-// Another user of the bus acts right before one of our messages(): the kernel's periodic search,
-// its thermometer driver converting, or a bare reset. Every message carries its own addressing,
-// so the reading is either right or a reported failure, never a wrong temperature.
+// Another user of the bus acts right before one of our messages(): a bare reset, the kernel's
+// thermometer driver converting on every chip or reading another chip (which it leaves selected),
+// or its periodic search. Every message that talks to the chip carries its own addressing, so
+// each reading is the chip's own temperature: on network 2 a message without it would reach no
+// chip (a reported failure) or the chip another party selected, whose scratchpad's CRC fits (a
+// wrong temperature).
 struct Interleaving {
   const char* party;
   std::size_t beforeMessage;  // 1-3: between two of the reading's four messages()
+  std::uint32_t network;
 };
+
+void PrintTo(const Interleaving& i, std::ostream* out) {
+  *out << i.party << " before message " << i.beforeMessage << " on network " << i.network;
+}
 
 class W1NetlinkInterleaving : public W1NetlinkReading,
                               public ::testing::WithParamInterface<Interleaving> {};
 
-TEST_P(W1NetlinkInterleaving, EndsRightOrAsAReportedFailure) {
-  ASSERT_NO_FATAL_FAILURE(openMaster(1));
+TEST_P(W1NetlinkInterleaving, EndsWithTheChipsOwnTemperature) {
   const Interleaving p = GetParam();
+  const tmex::RomId otherChip =
+      p.network == 1 ? tmex::simulated::kPort1Chip : tmex::simulated::kNetwork2ChipA;
+  ASSERT_NO_FATAL_FAILURE(
+      openMaster(p.network, p.network == 1 ? kSimulatedNetwork1Chip : kNetwork2ChipBId));
   const std::string party = p.party;
   const std::size_t at = messageOfFirstReading(p.beforeMessage);
   kernel.beforeMasterCommand = [&](std::size_t index) {
     if (index != at) return;
-    if (party == "reset") kernel.otherPartyReset(1);
-    if (party == "convert") kernel.otherPartyConvert(1);
-    if (party == "search") kernel.kernelSearch(1);
+    if (party == "reset") kernel.otherPartyReset(p.network);
+    if (party == "convert") kernel.otherPartyConvert(p.network);
+    if (party == "driver") kernel.otherPartyReadsChip(p.network, otherChip);
+    if (party == "search") kernel.kernelSearch(p.network);
   };
-  const std::size_t verboseLines = verbose().size();
   readOnce();
-  if (w().liTmp == kNoReading) {
-    EXPECT_EQ(verbose().size(), verboseLines + 1) << "a failure is reported";
-  } else {
-    EXPECT_NEAR(w().liTmp, network1CentiKelvinNow(), 7) << "the chip's temperature";
-    EXPECT_EQ(readingLines().at(0), ttureReadingLine(w().liTmp));
-  }
+  ASSERT_NE(w().liTmp, kNoReading) << "a reading";
+  EXPECT_NEAR(w().liTmp, centiKelvinNow(p.network == 1 ? kNetwork1Chip : kNetwork2ChipB), 7)
+      << "the chip's own temperature";
+  EXPECT_EQ(readingLines().at(0), ttureReadingLine(w().liTmp));
 }
 
 std::vector<Interleaving> everyInterleaving() {
   std::vector<Interleaving> all;
-  for (const char* party : {"reset", "convert", "search"}) {
-    for (std::size_t m = 1; m <= 3; ++m) all.push_back({party, m});
+  for (const std::uint32_t network : {1u, 2u}) {
+    for (const char* party : {"reset", "convert", "driver", "search"}) {
+      for (std::size_t m = 1; m <= 3; ++m) all.push_back({party, m, network});
+    }
   }
   return all;
 }
@@ -219,7 +239,8 @@ std::vector<Interleaving> everyInterleaving() {
 INSTANTIATE_TEST_SUITE_P(BetweenOurMessages, W1NetlinkInterleaving,
                          ::testing::ValuesIn(everyInterleaving()),
                          [](const ::testing::TestParamInfo<Interleaving>& info) {
-                           return std::string(info.param.party) + "BeforeMessage" +
+                           return "Network" + std::to_string(info.param.network) +
+                                  info.param.party + "BeforeMessage" +
                                   std::to_string(info.param.beforeMessage);
                          });
 

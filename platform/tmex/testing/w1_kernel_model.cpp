@@ -14,6 +14,8 @@ namespace {
 using tmex::ResetResult;
 
 constexpr std::uint8_t kSkipRom = 0xCC;
+constexpr std::uint8_t kMatchRom = 0x55;
+constexpr std::uint8_t kReadScratchpad = 0xBE;
 constexpr std::uint8_t kConvertT = 0x44;
 constexpr std::int64_t kConversionMicros = 750'000;
 // The kernel stops a search after this many IDs by default.
@@ -115,8 +117,10 @@ void W1KernelModel::addMaster(std::uint32_t id, tmex::simulated::SimulatedNetwor
 
 void W1KernelModel::removeMaster(std::uint32_t id) { masters_[id].removed = true; }
 
-void W1KernelModel::removeMasterDuringNextMessage(std::uint32_t id) {
-  masters_.at(id).removeDuringNext = true;
+void W1KernelModel::removeMasterDuringNextMessage(std::uint32_t id, std::size_t fromCommand) {
+  Master& master = masters_.at(id);
+  master.removeDuringNext = true;
+  master.removeFromCommand = fromCommand;
 }
 
 void W1KernelModel::holdBus(std::uint32_t id, std::chrono::milliseconds duration) {
@@ -131,6 +135,22 @@ void W1KernelModel::otherPartyConvert(std::uint32_t id) {
   m.bus->touchByte(kSkipRom, false);
   m.bus->touchByte(kConvertT, false);
   m.busyUntilMicros = steadyMicros() + kConversionMicros;
+}
+
+void W1KernelModel::otherPartyReadsChip(std::uint32_t id, tmex::RomId rom) {
+  Master& m = masters_.at(id);
+  const auto select = [&] {
+    if (!presence(m.bus->reset())) return false;
+    m.bus->touchByte(kMatchRom, false);
+    for (int k = 0; k < 8; ++k) m.bus->touchByte(tmex::romByte(rom, k), false);
+    return true;
+  };
+  if (!select()) return;
+  m.bus->touchByte(kConvertT, false);
+  m.busyUntilMicros = steadyMicros() + kConversionMicros;
+  if (!select()) return;
+  m.bus->touchByte(kReadScratchpad, false);
+  for (int k = 0; k < 9; ++k) m.bus->touchByte(0xFF, false);
 }
 
 void W1KernelModel::kernelSearch(std::uint32_t id) { search(masters_.at(id), 0xF0); }
@@ -243,12 +263,13 @@ void W1KernelModel::masterCommand(const ConnectorMessage& c, const W1Message& m,
   ++masterCommandIndex_;
   Master& master = it->second;
   bool garbage = false;
-  if (master.removeDuringNext) {
-    master.removeDuringNext = false;
-    master.removed = true;
-    garbage = true;
-  }
-  for (const Command& command : *commands) {
+  for (std::size_t k = 0; k < commands->size(); ++k) {
+    if (master.removeDuringNext && k == master.removeFromCommand) {
+      master.removeDuringNext = false;
+      master.removed = true;
+      garbage = true;
+    }
+    const Command& command = (*commands)[k];
     runCommand(master, m, command, garbage, c.seq, c.ack, replies);
     // A master whose adapter stopped answering is removed; its queued commands still answer.
     if (!master.removed && master.network->adapterSilent) {

@@ -64,8 +64,9 @@ class W1KernelModel : public W1System {
   void addMaster(std::uint32_t id, tmex::simulated::SimulatedNetwork& network);
   // Gone: later requests get ENODEV.
   void removeMaster(std::uint32_t id);
-  // The next message to the master finds it removed while its commands run: they answer garbage.
-  void removeMasterDuringNextMessage(std::uint32_t id);
+  // The next message to the master finds it removed while its commands run: those from the
+  // given one on (by index in the message) answer garbage.
+  void removeMasterDuringNextMessage(std::uint32_t id, std::size_t fromCommand = 0);
   // Another user holds the master's bus for this long from now; requests wait behind it.
   void holdBus(std::uint32_t id, std::chrono::milliseconds duration);
   // The socket overflows while the next request is answered: its first reply stays queued, the
@@ -79,6 +80,10 @@ class W1KernelModel : public W1System {
   // The kernel's thermometer driver: reset, Skip ROM, Convert T, then it holds the bus until the
   // conversion is done (750 ms).
   void otherPartyConvert(std::uint32_t id);
+  // The kernel's thermometer driver reading one chip through its sysfs file: reset, Match ROM,
+  // Convert T and the bus held for the conversion, then reset, Match ROM, Read Scratchpad and
+  // nine bytes. The chip is left selected.
+  void otherPartyReadsChip(std::uint32_t id, tmex::RomId rom);
   // The kernel's periodic search.
   void kernelSearch(std::uint32_t id);
 
@@ -103,6 +108,7 @@ class W1KernelModel : public W1System {
     std::int64_t busyUntilMicros = 0;
     bool removed = false;
     bool removeDuringNext = false;
+    std::size_t removeFromCommand = 0;
     std::vector<tmex::RomId> attached;
   };
   struct Reply {

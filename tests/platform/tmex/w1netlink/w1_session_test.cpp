@@ -270,17 +270,30 @@ TEST_F(W1Session, LostRepliesAnswerMinus12AndTheNextCallWorks) {
   EXPECT_EQ(TMTouchByte(h, 0xBE), 0xBE);
 }
 
+// The message of Read Scratchpad is reset, selection, BEh and the nine reads. A master removed
+// at any of its commands answers garbage from there on: a failed selection, or a scratchpad whose
+// CRC fails, never a good one; after that the master is gone.
 TEST_F(W1Session, AMasterRemovedWhileItsCommandsRunNeverGivesAGoodScratchpad) {
-  const std::int32_t h = ready(1, kPort1Chip);
-  ASSERT_EQ(TMAccess(h, state_.data()), 1);
-  model.removeMasterDuringNextMessage(1);
-  const std::int16_t command = TMTouchByte(h, 0xBE);
-  if (command >= 0 && command != 255) {
-    std::array<std::uint8_t, 9> pad{};
-    for (auto& b : pad) b = static_cast<std::uint8_t>(TMTouchByte(h, 0xFF));
-    EXPECT_FALSE(crcFits(pad)) << "garbage";
+  for (std::size_t from = 0; from < 4; ++from) {
+    model.addMaster(1, network(1));  // back after the round before
+    const std::int32_t h = ready(1, kPort1Chip);
+    ASSERT_EQ(TMAccess(h, state_.data()), 1);
+    model.removeMasterDuringNextMessage(1, from);
+    const std::int16_t command = TMTouchByte(h, 0xBE);
+    if (from == 3) {
+      EXPECT_EQ(command, 0xBE) << "the selection and BEh went through";
+    }
+    if (command >= 0 && command != tmex::kTouchShorted) {
+      std::array<std::uint8_t, 9> pad{};
+      for (auto& b : pad) b = static_cast<std::uint8_t>(TMTouchByte(h, 0xFF));
+      EXPECT_FALSE(crcFits(pad)) << "garbage passed as a scratchpad, from command " << from;
+    } else {
+      EXPECT_TRUE(command == tmex::kNoDevice || command == tmex::kTouchShorted)
+          << "from command " << from << ": " << command;
+    }
+    EXPECT_EQ(TMAccess(h, state_.data()), -12) << "from command " << from;
+    TMEndSession(h);
   }
-  EXPECT_EQ(TMAccess(h, state_.data()), -12);
 }
 
 TEST_F(W1Session, SearchIsOneCommandAndKeepsValidIds) {
