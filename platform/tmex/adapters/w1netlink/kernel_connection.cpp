@@ -52,7 +52,8 @@ KernelConnection connectToKernel(W1System& system) {
     case Failure::TimedOut:
       return refused("w1netlink.list",
                      "the kernel did not answer W1_LIST_MASTERS within 2 s (is the module wire "
-                     "loaded?)");
+                     "loaded? the kernel needs " +
+                         std::string(kKernelOptions) + ")");
     case Failure::SocketError:
       return refused("w1netlink.list",
                      "cannot talk to the kernel's w1 netlink interface: " + describe(list.error));

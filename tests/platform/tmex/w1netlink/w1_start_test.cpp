@@ -73,7 +73,9 @@ TEST_F(W1Start, RefusalsAndTheirReasons) {
       {"sending refused", [](W1KernelModel& m) { m.sendError = ECONNREFUSED; }, 1,
        "cannot talk to the kernel's w1 netlink interface: Connection refused (ECONNREFUSED)", 0},
       {"no answer to the master list", [](W1KernelModel& m) { m.answersListMasters = false; }, 1,
-       "the kernel did not answer W1_LIST_MASTERS within 2 s (is the module wire loaded?)", 2000},
+       "the kernel did not answer W1_LIST_MASTERS within 2 s (is the module wire loaded? the "
+       "kernel needs CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)",
+       2000},
       {"the master list lost", [](W1KernelModel& m) { m.loseRepliesOfNextRequest(); }, 1,
        "the kernel's answer to W1_LIST_MASTERS was lost (ENOBUFS)", 0},
       {"a master id not listed", [](W1KernelModel&) {}, 5,
@@ -132,7 +134,8 @@ TEST_F(W1Start, TheDescriptor) {
   const tmex::PortListing silent = d->listPorts();
   EXPECT_FALSE(silent.ok);
   EXPECT_EQ(silent.reason,
-            "the kernel did not answer W1_LIST_MASTERS within 2 s (is the module wire loaded?)");
+            "the kernel did not answer W1_LIST_MASTERS within 2 s (is the module wire loaded? the "
+            "kernel needs CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)");
 }
 
 TEST_F(W1Start, MalformedRequestsGetNoReply) {
