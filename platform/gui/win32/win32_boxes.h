@@ -10,7 +10,7 @@
 
 namespace qtm614 {
 
-// The spec's carriage returns as the line breaks MessageBox shows.
+// The texts' line breaks (carriage returns) as MessageBox shows them.
 std::wstring toBoxText(const std::string& text);
 
 void showWin32MessageBox(HWND owner, const std::string& title, const std::string& text);

@@ -9,7 +9,7 @@
 namespace qtm614::vendor {
 namespace {
 
-// Larger than the 5120 bytes the library's own examples give it.
+// Room for the library's session state, well above what it is known to use.
 constexpr std::size_t kStateBytes = 16384;
 
 }  // namespace
