@@ -42,8 +42,16 @@ done
 
 echo "=== tests: windows (under Wine)"
 if [ -e build/wine-unavailable ]; then
-  echo "WARNING: SKIPPING every test of the Windows tree: $(cat build/wine-unavailable)." >&2
-  echo "WARNING: the Windows tree was built, but nothing of it ran." >&2
+  echo "WARNING: SKIPPING every Wine run of the Windows tree: $(cat build/wine-unavailable)." >&2
+  echo "WARNING: the Windows tree was built and its files checked, but none of its programs ran." >&2
+  # What needs no Wine: the programs' imports and subsystem, read with objdump. (CTest itself
+  # cannot run here: it lists the tests of every test program under Wine first.)
+  objdump=i686-w64-mingw32-objdump
+  for program in build/windows/app/qtm614.exe build/windows/tools/qtm614-scan/qtm614-scan.exe; do
+    cmake -DOBJDUMP=$objdump -DPROGRAM=$program -P tests/windows/check_imports.cmake || status=1
+  done
+  cmake -DOBJDUMP=$objdump -DPROGRAM=build/windows/app/qtm614.exe \
+    -P tests/windows/check_gui_program.cmake || status=1
 else
   windows_tests_start=$SECONDS
   ctest --preset windows || status=1

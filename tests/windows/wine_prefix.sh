@@ -4,6 +4,8 @@
 #   wine_prefix.sh PREFIX
 #
 # Settings of the prefix:
+# - 32-bit, as the programs are, also where a 64-bit Wine is installed beside the 32-bit one (a
+#   64-bit prefix would keep a 32-bit program's system DLLs in syswow64, not system32);
 # - graphics driver "x11,null": with no DISPLAY windows still work, on the null driver;
 # - windows not managed by the window manager, so that closing one takes milliseconds;
 # - no Mono or Gecko installs;
@@ -32,7 +34,7 @@ flock 9
 
 if [ ! -e "$prefix/.qtm614-ready" ]; then
   rm -rf "$prefix"
-  wineboot -i </dev/null >/dev/null 2>&1 9>&-
+  WINEARCH=win32 wineboot -i </dev/null >/dev/null 2>&1 9>&-
   {
     echo 'REGEDIT4'
     echo
