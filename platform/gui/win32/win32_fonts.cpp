@@ -9,14 +9,15 @@ namespace {
 constexpr LONG kBoldSystemHeight = -16;
 constexpr LONG kFixedPitchHeight = -13;
 
-HFONT makeFont(const wchar_t* face, LONG height, LONG weight, BYTE pitchAndFamily) {
+HFONT makeFont(const wchar_t* face, LONG height, LONG weight, BYTE pitchAndFamily,
+               BYTE charSet = DEFAULT_CHARSET, BYTE quality = DEFAULT_QUALITY) {
   LOGFONTW font{};
   font.lfHeight = height;
   font.lfWeight = weight;
-  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfCharSet = charSet;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
+  font.lfQuality = quality;
   font.lfPitchAndFamily = pitchAndFamily;
   wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
@@ -27,8 +28,9 @@ HFONT makeFont(const wchar_t* face, LONG height, LONG weight, BYTE pitchAndFamil
 HFONT layoutFont(FontKind kind) {
   // Made on first use and kept for the program's life, as the windows that use them are.
   static const HFONT bold = makeFont(L"System", kBoldSystemHeight, FW_BOLD, DEFAULT_PITCH);
-  static const HFONT fixed =
-      makeFont(L"Courier New", kFixedPitchHeight, FW_NORMAL, FIXED_PITCH | FF_MODERN);
+  // The readings' face: the ANSI character set, drawn at draft quality.
+  static const HFONT fixed = makeFont(L"Courier New", kFixedPitchHeight, FW_NORMAL,
+                                      FIXED_PITCH | FF_MODERN, ANSI_CHARSET, DRAFT_QUALITY);
   switch (kind) {
     case FontKind::BoldSystem16:
       return bold;

@@ -1,7 +1,8 @@
 #pragma once
 // The fonts the layouts ask for, made once per program: the default GUI font for the controls,
 // "System" bold 16 pixels high for the bold labels, "Courier New" fixed pitch 13 pixels high for
-// the readings. Windows draws them as it has them; what is asked for is what the layout says.
+// the readings (ANSI character set, draft quality). Windows draws them as it has them; what is
+// asked for is what the layout says.
 
 #include <windows.h>
 

@@ -90,6 +90,8 @@ TEST_F(Win32BackendTest, FontsAreAskedForAsTheLayoutSays) {
   EXPECT_EQ(fixed.lfHeight, -13);
   EXPECT_EQ(fixed.lfPitchAndFamily & 3, FIXED_PITCH);
   EXPECT_EQ(fixed.lfWeight, FW_NORMAL);
+  EXPECT_EQ(fixed.lfCharSet, ANSI_CHARSET);
+  EXPECT_EQ(fixed.lfQuality, DRAFT_QUALITY);
   const auto guiFont = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (const HWND control :
        {win32Control(*form_->buGo), win32Control(*form_->eText), win32Control(*form_->cbOption)}) {
