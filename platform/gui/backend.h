@@ -41,16 +41,38 @@ class Backend {
   virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control) = 0;
   // Delivers what is pending (input, due timer ticks, paint) once, then returns.
   virtual void processMessages() = 0;
-  // Runs until quit() is called; returns the exit status.
-  virtual int runMessageLoop() = 0;
-  // Ends the message loop (the main form has closed).
-  virtual void quit() = 0;
+  // Runs until quit() is called; returns the exit status. After a quit that came first (the
+  // main form closed before the loop began) it returns 0 at once: a toolkit would forget a
+  // request made outside its loop, or keep it for the next loop of any kind, a modal box's.
+  int runMessageLoop() {
+    if (quitRequested_) return 0;
+    inMessageLoop_ = true;
+    const int status = runLoop();
+    inMessageLoop_ = false;
+    return status;
+  }
+  // Ends the message loop (the main form has closed), also one that has not begun yet.
+  void quit() {
+    quitRequested_ = true;
+    if (inMessageLoop_) endLoop();
+  }
+  bool quitRequested() const { return quitRequested_; }
   // Modal boxes; timers keep ticking inside them. The box text's carriage returns are line breaks.
   virtual void showMessageBox(const std::string& title, const std::string& text) = 0;
   virtual SaveFailedChoice askAfterFailedSave(const std::string& title,
                                               const std::string& text) = 0;
   // The running executable's full path.
   virtual std::string executablePath() = 0;
+
+ protected:
+  // The toolkit's own message loop, until endLoop(); its exit status.
+  virtual int runLoop() = 0;
+  // Ends the toolkit's loop; called only while runLoop() runs.
+  virtual void endLoop() = 0;
+
+ private:
+  bool quitRequested_ = false;
+  bool inMessageLoop_ = false;
 };
 
 }  // namespace qtm614

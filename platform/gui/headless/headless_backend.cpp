@@ -68,10 +68,10 @@ bool HeadlessBackend::advanceToNextEvent(std::int64_t limitMicros) {
   return true;
 }
 
-int HeadlessBackend::runMessageLoop() {
-  while (!quitRequested_) {
+int HeadlessBackend::runLoop() {
+  while (!quitRequested()) {
     processMessages();
-    if (quitRequested_) break;
+    if (quitRequested()) break;
     if (queue_.empty() && !advanceToNextEvent(std::numeric_limits<std::int64_t>::max())) {
       std::cerr << "headless message loop: nothing left to happen\n";
       return 1;
@@ -79,6 +79,9 @@ int HeadlessBackend::runMessageLoop() {
   }
   return 0;
 }
+
+// The loop sees the quit at its next turn.
+void HeadlessBackend::endLoop() {}
 
 void HeadlessBackend::runFor(int ms) {
   const std::int64_t end = clock_.steadyMicros() + std::int64_t{ms} * 1000;

@@ -38,8 +38,6 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
   std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;
   void processMessages() override;
-  int runMessageLoop() override;
-  void quit() override { quitRequested_ = true; }
   void showMessageBox(const std::string& title, const std::string& text) override;
   SaveFailedChoice askAfterFailedSave(const std::string& title, const std::string& text) override;
   std::string executablePath() override;
@@ -78,12 +76,15 @@ class HeadlessBackend : public Backend {
   // Advances the virtual clock by ms, delivering every timer tick and scheduled action on the way
   // and pumping after each.
   void runFor(int ms);
-  bool quitRequested() const { return quitRequested_; }
 
   // Timers' side, used by their peers.
   void timerArmed(HeadlessTimerPeer& peer);
   void timerGone(HeadlessTimerPeer& peer);
   VirtualClock& clock() { return clock_; }
+
+ protected:
+  int runLoop() override;
+  void endLoop() override;
 
  private:
   std::size_t openBox(Box box);
@@ -101,7 +102,6 @@ class HeadlessBackend : public Backend {
   std::function<void(const Box&)> boxWatcher_;
   bool windowManager_ = true;
   bool answerAtOnce_ = true;
-  bool quitRequested_ = false;
 };
 
 }  // namespace qtm614

@@ -57,21 +57,10 @@ std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control) {
 
 void QtBackend::processMessages() { QCoreApplication::processEvents(); }
 
-int QtBackend::runMessageLoop() {
-  // The main form may have closed before the loop began; Qt would forget that request.
-  if (quitRequested_) return 0;
-  inMessageLoop_ = true;
-  const int status = QApplication::exec();
-  inMessageLoop_ = false;
-  return status;
-}
+int QtBackend::runLoop() { return QApplication::exec(); }
 
-void QtBackend::quit() {
-  quitRequested_ = true;
-  // exit, not quit: quit would close the other windows. Outside the loop Qt would keep the
-  // request for the next event loop of any kind, and a later box would return at once.
-  if (inMessageLoop_) QCoreApplication::exit(0);
-}
+// exit, not quit: quit would close the other windows.
+void QtBackend::endLoop() { QCoreApplication::exit(0); }
 
 void QtBackend::showMessageBox(const std::string& title, const std::string& text) {
   showQtMessageBox(title, text);

@@ -23,18 +23,16 @@ class QtBackend : public Backend {
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
   std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;
   void processMessages() override;
-  int runMessageLoop() override;
-  void quit() override;
   void showMessageBox(const std::string& title, const std::string& text) override;
   SaveFailedChoice askAfterFailedSave(const std::string& title, const std::string& text) override;
   std::string executablePath() override;
 
-  bool quitRequested() const { return quitRequested_; }
+ protected:
+  int runLoop() override;
+  void endLoop() override;
 
  private:
   std::unique_ptr<QApplication> ownApplication_;
-  bool inMessageLoop_ = false;
-  bool quitRequested_ = false;
 };
 
 // The window that shows form, or the widget that shows control, on this backend; nullptr when

@@ -84,10 +84,7 @@ void Win32Backend::processMessages() {
   }
 }
 
-int Win32Backend::runMessageLoop() {
-  // The main form may have closed before the loop began.
-  if (quitRequested_) return 0;
-  inMessageLoop_ = true;
+int Win32Backend::runLoop() {
   MSG msg;
   int status = 0;
   for (;;) {
@@ -102,15 +99,10 @@ int Win32Backend::runMessageLoop() {
     }
     dispatch(msg);
   }
-  inMessageLoop_ = false;
   return status;
 }
 
-void Win32Backend::quit() {
-  quitRequested_ = true;
-  // Outside the loop WM_QUIT would stay queued and end the next modal box at once instead.
-  if (inMessageLoop_) PostQuitMessage(0);
-}
+void Win32Backend::endLoop() { PostQuitMessage(0); }
 
 void Win32Backend::showMessageBox(const std::string& title, const std::string& text) {
   showWin32MessageBox(mainWindow(), title, text);

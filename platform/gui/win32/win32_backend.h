@@ -26,18 +26,18 @@ class Win32Backend : public Backend {
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
   std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;
   void processMessages() override;
-  int runMessageLoop() override;
-  void quit() override;
   void showMessageBox(const std::string& title, const std::string& text) override;
   SaveFailedChoice askAfterFailedSave(const std::string& title, const std::string& text) override;
   std::string executablePath() override;
-
-  bool quitRequested() const { return quitRequested_; }
 
   // The window that receives every timer's WM_TIMER; timers look themselves up by id there.
   HWND timerWindow() const { return timerWindow_; }
   UINT_PTR addTimer(Win32TimerPeer* peer);
   void removeTimer(UINT_PTR id);
+
+ protected:
+  int runLoop() override;
+  void endLoop() override;
 
  private:
   static LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -46,8 +46,6 @@ class Win32Backend : public Backend {
   HWND timerWindow_ = nullptr;
   std::map<UINT_PTR, Win32TimerPeer*> timers_;
   UINT_PTR nextTimerId_ = 1;
-  bool inMessageLoop_ = false;
-  bool quitRequested_ = false;
 };
 
 // The window that shows form, or the window that shows control; nullptr when it has none (timers).
