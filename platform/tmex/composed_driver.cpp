@@ -64,13 +64,7 @@ std::int16_t ComposedDriver::setup() {
 }
 
 std::int16_t ComposedDriver::rom(std::int16_t* romBuffer) {
-  if (romBuffer[0] != 0) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(romBuffer[k] & 0xFF);
-    rom_ = romFromBytes(bytes);
-  } else {
-    for (int k = 0; k < 8; ++k) romBuffer[k] = romByte(rom_, k);
-  }
+  exchangeRomBuffer(rom_, romBuffer);
   return 1;
 }
 

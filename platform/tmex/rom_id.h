@@ -32,6 +32,18 @@ constexpr RomId romFromBytes(const std::array<std::uint8_t, 8>& bytes) {
   return rom;
 }
 
+// TMRom's buffer of eight words, ROM byte k in the low half of word k: a buffer whose first word
+// is not zero loads its ROM into `loaded`; one whose first word is zero is given `loaded`.
+inline void exchangeRomBuffer(RomId& loaded, std::int16_t* romBuffer) {
+  if (romBuffer[0] != 0) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(romBuffer[k] & 0xFF);
+    loaded = romFromBytes(bytes);
+  } else {
+    for (int k = 0; k < 8; ++k) romBuffer[k] = romByte(loaded, k);
+  }
+}
+
 // The CRC of bytes 0-6 is byte 7.
 constexpr bool romCrcValid(RomId rom) {
   const std::array<std::uint8_t, 8> bytes = romBytes(rom);

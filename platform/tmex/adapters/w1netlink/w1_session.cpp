@@ -68,13 +68,7 @@ std::int16_t W1Session::setup() {
 
 std::int16_t W1Session::rom(std::int16_t* romBuffer) {
   forget();
-  if (romBuffer[0] != 0) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(romBuffer[k] & 0xFF);
-    rom_ = tmex::romFromBytes(bytes);
-  } else {
-    for (int k = 0; k < 8; ++k) romBuffer[k] = tmex::romByte(rom_, k);
-  }
+  tmex::exchangeRomBuffer(rom_, romBuffer);
   return 1;
 }
 
