@@ -148,12 +148,7 @@ std::int16_t ComposedDriver::oneWireLevel(std::int16_t operation, std::int16_t l
         return kLevelBreak;
     }
   }
-  if (operation != kLevelOperationSet || level < kLevelNormal || level > kLevelProgramPulse ||
-      prime < kPrimeNow || prime > kPrimeAfterNextByte) {
-    return kBadArgument;
-  }
-  // 12 V on the line can destroy 5 V chips: never sent.
-  if (level == kLevelProgramPulse) return kNotSupported;
+  // A set of level 0-2 (the entry point refuses the rest): only the pull-up can be primed.
   if (level != kLevelStrongPullUp && prime != kPrimeNow) return kNotSupported;
   if (const std::int16_t r = ready(); r != 0) return r;
 

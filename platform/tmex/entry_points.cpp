@@ -21,6 +21,22 @@ void tell(EntryPoint entry, std::int32_t session, std::initializer_list<std::int
   hook(entry, session, std::span<const std::int32_t>(args.begin(), args.size()));
 }
 
+// The rules of TMOneWireLevel that hold whatever the port type, so that no driver keeps them: a
+// read ignores level and prime (the driver is asked for a read alone); a set with an operation,
+// level or prime out of range is -2; the 12 V program pulse (level 3) can destroy 5 V chips and is
+// never sent to any adapter: -3. A driver is reached only with a read or a set of level 0-2.
+std::int16_t oneWireLevel(qtm614::tmex::PortDriver& d, std::int16_t operation, std::int16_t level,
+                          std::int16_t prime) {
+  using namespace qtm614::tmex;
+  if (operation == kLevelOperationRead) return d.oneWireLevel(operation, kLevelNormal, kPrimeNow);
+  if (operation != kLevelOperationSet || level < kLevelNormal || level > kLevelProgramPulse ||
+      prime < kPrimeNow || prime > kPrimeAfterNextByte) {
+    return kBadArgument;
+  }
+  if (level == kLevelProgramPulse) return kNotSupported;
+  return d.oneWireLevel(operation, level, prime);
+}
+
 void tellRom(std::int32_t session, const std::int16_t* romBuffer) {
   std::array<std::int32_t, 8> args{};
   if (romBuffer == nullptr) return hook(EntryPoint::Rom, session, {});
@@ -87,7 +103,7 @@ std::int16_t TMOneWireLevel(std::int32_t session, std::int16_t operation, std::i
                             std::int16_t prime) {
   qtm614::tmex::PortDriver* d = qtm614::tmex::findSession(session);
   const std::int16_t r =
-      d != nullptr ? d->oneWireLevel(operation, level, prime) : qtm614::tmex::kInvalidSession;
+      d != nullptr ? oneWireLevel(*d, operation, level, prime) : qtm614::tmex::kInvalidSession;
   if (observed()) [[unlikely]]
     tell(EntryPoint::OneWireLevel, session, {operation, level, prime});
   return r;

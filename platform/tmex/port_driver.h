@@ -31,6 +31,8 @@ class PortDriver {
   virtual std::int16_t strongAccess() = 0;
   virtual std::int16_t access() = 0;
   virtual std::int16_t touchByte(std::int16_t byte) = 0;
+  // The entry point has checked the arguments (entry_points.cpp): a read comes as 1, 0, 0; a set
+  // has level 0-2 (never the program pulse) and prime 0-2.
   virtual std::int16_t oneWireLevel(std::int16_t operation, std::int16_t level,
                                     std::int16_t prime) = 0;
   // The session ends: end a strong pull-up that is still on and let go of the port. The driver is

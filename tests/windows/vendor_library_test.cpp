@@ -14,6 +14,7 @@
 #include "platform/tmex/diagnostics.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/tmex_api.h"
+#include "tests/platform/tmex/level_rules.h"
 #include "tests/windows/standin/standin.h"
 
 namespace {
@@ -202,13 +203,27 @@ TEST_F(VendorLibraryTest, SixteenBitArgumentsAndResultsKeepTheirWidth) {
   EXPECT_EQ(TMAccess(session, state), 1);
 }
 
-TEST_F(VendorLibraryTest, TheProgramPulseNeverReachesTheLibrary) {
+// The argument rules of every port type (tests/platform/tmex/level_rules.h): the program pulse
+// and arguments out of range never reach the library; a read reaches it as 1, 0, 0, and its
+// answers (the stand-in answers the level asked) pass through.
+TEST_F(VendorLibraryTest, LevelArgumentsAreCheckedBeforeTheLibrary) {
   const std::int32_t session = startOnStandIn();
   const StandIn s = standIn();
   ASSERT_NE(s.count, nullptr);
-  EXPECT_EQ(TMOneWireLevel(session, 0, qtm614::tmex::kLevelProgramPulse, 0),
-            qtm614::tmex::kNotSupported);
-  EXPECT_TRUE(s.calls("TMOneWireLevel").empty());
+  std::size_t looked = 0;
+  qtm614::tmex::testing::expectLevelRules(
+      session,
+      [&] {
+        const std::vector<StandInCall> all = s.calls("TMOneWireLevel");
+        std::vector<qtm614::tmex::testing::DriverLevelCall> fresh;
+        for (std::size_t i = looked; i < all.size(); ++i) {
+          const auto arg = [&](int k) { return static_cast<std::int16_t>(all[i].args[k]); };
+          fresh.push_back({arg(1), arg(2), arg(3), arg(2)});
+        }
+        looked = all.size();
+        return fresh;
+      },
+      "vendor type 6");
 }
 
 // True when every call of entry came with the same stack pointer: made from one call site in

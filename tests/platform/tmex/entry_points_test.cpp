@@ -240,17 +240,13 @@ TEST_F(TmexLevel, SetAndReadResults) {
     std::int16_t readAfter;  // TMOneWireLevel(read) right after
     bool pullUpOnLine;
   };
+  // The answers of the composed driver; the argument rules of every port type are
+  // level_rules_test's.
   const Case cases[] = {
-      {0, 0, 0, 0, 0, false},   {0, 1, 0, 1, 1, true},
+      {0, 0, 0, 0, 0, false}, {0, 1, 0, 1, 1, true},
       {0, 1, 1, 1, 0, false},  // armed: the line is still normal
-      {0, 1, 2, 1, 0, false},   {0, 2, 0, 2, 2, false},
-      {0, 3, 0, -3, 0, false},  // the program pulse is never sent
-      {0, 3, 1, -3, 0, false},  {0, 3, 2, -3, 0, false},
-      {0, 0, 1, -3, 0, false},  {0, 0, 2, -3, 0, false},
-      {0, 2, 2, -3, 0, false},  {2, 0, 0, -2, 0, false},
-      {-1, 0, 0, -2, 0, false}, {0, 4, 0, -2, 0, false},
-      {0, -1, 0, -2, 0, false}, {0, 1, 3, -2, 0, false},
-      {1, 0, 0, 0, 0, false},   {1, 3, 7, 0, 0, false},  // a read ignores level and prime
+      {0, 1, 2, 1, 0, false}, {0, 2, 0, 2, 2, false},  {0, 0, 1, -3, 0, false},
+      {0, 0, 2, -3, 0, false}, {0, 2, 2, -3, 0, false}, {1, 0, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     const std::int32_t h = open(1);

@@ -113,10 +113,10 @@ TEST_F(TmexScriptedPort, OnCallSeesTheSessionAndArguments) {
     seen.push_back(c);
     return -3;
   });
-  EXPECT_EQ(TMOneWireLevel(h, 0, 3, 0), -3);
+  EXPECT_EQ(TMOneWireLevel(h, 0, 2, 1), -3);
   ASSERT_EQ(seen.size(), 1U);
   EXPECT_EQ(seen[0].session, h);
-  EXPECT_EQ(seen[0].args, (std::vector<std::int32_t>{0, 3, 0}));
+  EXPECT_EQ(seen[0].args, (std::vector<std::int32_t>{0, 2, 1}));
 }
 
 TEST_F(TmexScriptedPort, TakeoverAndTheEndOfThePortEndItsSessions) {

@@ -31,8 +31,6 @@ std::int16_t VendorPort::touchByte(std::int16_t byte) { return library_.touchByt
 
 std::int16_t VendorPort::oneWireLevel(std::int16_t operation, std::int16_t level,
                                       std::int16_t prime) {
-  // The 12 V program pulse can destroy 5 V chips: it never reaches any adapter.
-  if (level == tmex::kLevelProgramPulse) return tmex::kNotSupported;
   return library_.oneWireLevel(their_, operation, level, prime);
 }
 

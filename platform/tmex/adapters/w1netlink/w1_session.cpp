@@ -126,12 +126,8 @@ std::int16_t W1Session::oneWireLevel(std::int16_t operation, std::int16_t level,
   forget();
   // The netlink interface cannot ask for a strong pull-up: the normal level is always the one in
   // force, and asking for a pull-up must not fail, or a reading would stop there.
+  (void)prime;
   if (operation == tmex::kLevelOperationRead) return tmex::kLevelNormal;
-  if (operation != tmex::kLevelOperationSet || level < tmex::kLevelNormal ||
-      level > tmex::kLevelProgramPulse || prime < tmex::kPrimeNow ||
-      prime > tmex::kPrimeAfterNextByte) {
-    return tmex::kBadArgument;
-  }
   if (level == tmex::kLevelNormal || level == tmex::kLevelStrongPullUp) return tmex::kLevelNormal;
   return tmex::kNotSupported;
 }

@@ -347,15 +347,6 @@ TEST(Ds2480bOverPty, BuiltInPortType5) {
   EXPECT_NE(said.find("port number 97"), std::string::npos) << said;
 }
 
-TEST(Ds2480bOverPty, ProgramPulseIsNeverSent) {
-  PtyRig rig(1);
-  const std::int32_t session = rig.openSession();
-  ASSERT_GT(session, 0);
-  EXPECT_EQ(TMOneWireLevel(session, 0, 3, 0), tmex::kNotSupported);
-  EXPECT_EQ(TMOneWireLevel(session, 0, 3, 2), tmex::kNotSupported);
-  EXPECT_EQ(rig.emulator().chipCounters().programPulses, 0u);
-}
-
 TEST(Ds2480bOverPty, EndingASessionEndsTheStrongPullUp) {
   PtyRig rig(1);
   const std::int32_t session = rig.openSession();

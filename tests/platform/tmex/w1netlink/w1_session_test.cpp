@@ -204,10 +204,10 @@ TEST_F(W1Session, OneWireLevelNeverTouchesTheBus) {
     std::int16_t prime;
     std::int16_t answer;
   };
+  // Port type 20's answers; the argument rules of every port type are level_rules_test's.
   const Case cases[] = {
-      {0, 0, 0, 0},  {0, 0, 1, 0},  {0, 0, 2, 0},  {0, 1, 0, 0},  {0, 1, 1, 0},   {0, 1, 2, 0},
-      {0, 2, 0, -3}, {0, 2, 2, -3}, {0, 3, 0, -3}, {0, 3, 2, -3}, {1, 0, 0, 0},   {1, 1, 2, 0},
-      {1, 7, 9, 0},  {2, 0, 0, -2}, {0, 4, 0, -2}, {0, 1, 3, -2}, {0, -1, 0, -2},
+      {0, 0, 0, 0},  {0, 0, 1, 0},  {0, 0, 2, 0}, {0, 1, 0, 0}, {0, 1, 1, 0},
+      {0, 1, 2, 0},  {0, 2, 0, -3}, {0, 2, 2, -3}, {1, 0, 0, 0},
   };
   const std::int32_t h = ready(1, kPort1Chip);
   for (const Case& c : cases) {
