@@ -243,10 +243,11 @@ TEST_F(TmexLevel, SetAndReadResults) {
   // The answers of the composed driver; the argument rules of every port type are
   // level_rules_test's.
   const Case cases[] = {
-      {0, 0, 0, 0, 0, false}, {0, 1, 0, 1, 1, true},
+      {0, 0, 0, 0, 0, false},  {0, 1, 0, 1, 1, true},
       {0, 1, 1, 1, 0, false},  // armed: the line is still normal
-      {0, 1, 2, 1, 0, false}, {0, 2, 0, 2, 2, false},  {0, 0, 1, -3, 0, false},
-      {0, 0, 2, -3, 0, false}, {0, 2, 2, -3, 0, false}, {1, 0, 0, 0, 0, false},
+      {0, 1, 2, 1, 0, false},  {0, 2, 0, 2, 2, false},
+      {0, 0, 1, -3, 0, false}, {0, 0, 2, -3, 0, false},
+      {0, 2, 2, -3, 0, false}, {1, 0, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     const std::int32_t h = open(1);

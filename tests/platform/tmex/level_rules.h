@@ -96,8 +96,8 @@ inline void expectLevelRules(std::int32_t session, const DriverLevelCalls& drive
         TMOneWireLevel(session, operation, level, prime);
         for (const DriverLevelCall& d : driverCalls()) {
           const std::string what = portType + ": " + describe(operation, level, prime) +
-                                   " reached the driver as " + describe(d.operation, d.level,
-                                                                        d.prime);
+                                   " reached the driver as " +
+                                   describe(d.operation, d.level, d.prime);
           EXPECT_NE(d.level, kLevelProgramPulse) << what;
           EXPECT_TRUE(d.operation == kLevelOperationSet || d.operation == kLevelOperationRead)
               << what;

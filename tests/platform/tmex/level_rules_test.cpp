@@ -1,6 +1,8 @@
 // TMOneWireLevel's argument rules through every port type of this system and the scripted one:
 // each port type's factory is wrapped so that the test sees every call its driver receives.
 
+#include "tests/platform/tmex/level_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 #include "platform/tmex/testing/scripted_port.h"
 #include "platform/tmex/testing/w1_kernel_model.h"
 #include "tests/platform/tmex/ds2480b/pty_rig.h"
-#include "tests/platform/tmex/level_rules.h"
 
 namespace qtm614::tmex {
 namespace {
@@ -57,8 +58,8 @@ class LevelRules : public ::testing::Test {
     ASSERT_TRUE(real) << "port type " << portType;
     registerPortType(portType, [real, this](const PortRequest& request) {
       PortOpening opening = real(request);
-      if (opening.driver) opening.driver = std::make_unique<LevelSpy>(std::move(opening.driver),
-                                                                      calls_);
+      if (opening.driver)
+        opening.driver = std::make_unique<LevelSpy>(std::move(opening.driver), calls_);
       return opening;
     });
     spied_.push_back(portType);
@@ -73,8 +74,9 @@ class LevelRules : public ::testing::Test {
     const std::int32_t session = TMExtendedStartSession(portNum, portType, nullptr);
     ASSERT_GT(session, 0) << "port type " << portType;
     ASSERT_EQ(TMSetup(session), kSetupReady) << "port type " << portType;
-    testing::expectLevelRules(session, [this] { return std::exchange(calls_, {}); },
-                              "port type " + std::to_string(portType));
+    testing::expectLevelRules(
+        session, [this] { return std::exchange(calls_, {}); },
+        "port type " + std::to_string(portType));
     EXPECT_EQ(TMEndSession(session), 1);
   }
 

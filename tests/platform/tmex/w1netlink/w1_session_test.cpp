@@ -206,8 +206,8 @@ TEST_F(W1Session, OneWireLevelNeverTouchesTheBus) {
   };
   // Port type 20's answers; the argument rules of every port type are level_rules_test's.
   const Case cases[] = {
-      {0, 0, 0, 0},  {0, 0, 1, 0},  {0, 0, 2, 0}, {0, 1, 0, 0}, {0, 1, 1, 0},
-      {0, 1, 2, 0},  {0, 2, 0, -3}, {0, 2, 2, -3}, {1, 0, 0, 0},
+      {0, 0, 0, 0}, {0, 0, 1, 0},  {0, 0, 2, 0},  {0, 1, 0, 0}, {0, 1, 1, 0},
+      {0, 1, 2, 0}, {0, 2, 0, -3}, {0, 2, 2, -3}, {1, 0, 0, 0},
   };
   const std::int32_t h = ready(1, kPort1Chip);
   for (const Case& c : cases) {
