@@ -28,6 +28,9 @@ PassEnd fromOutcome(Outcome o) {
   return o == Outcome::Short ? PassEnd::Shorted : PassEnd::AdapterFailure;
 }
 
+// A ROM that a complete pass can give: its CRC fits and its family is not 00h.
+bool possibleRom(RomId rom) { return romCrcValid(rom) && romFamily(rom) != 0; }
+
 int highestZeroConflict(std::uint64_t conflicts, std::uint64_t path) {
   const std::uint64_t zeroTaken = conflicts & ~path;
   for (int n = 63; n >= 0; --n) {
@@ -125,8 +128,18 @@ SearchRun searchAll(BusMaster& master, std::uint8_t romCommand) {
   RomId previous = 0;
   // Each pass ends a branch of the ROM tree; a bus that changes under the search cannot loop.
   for (int passes = 0; passes < 4096; ++passes) {
-    const PassResult p =
-        searchPass(master, romCommand, searchDirections(lastDiscrepancy, previous));
+    const std::uint64_t directions = searchDirections(lastDiscrepancy, previous);
+    PassResult p = searchPass(master, romCommand, directions);
+    // A complete pass saw a presence pulse, so a ROM that cannot be one was spoiled on its way
+    // (a stray byte in the adapter's answers): the pass once more, and then a failure, never an
+    // empty bus.
+    if (p.end == PassEnd::Complete && !possibleRom(p.path)) {
+      p = searchPass(master, romCommand, directions);
+      if (p.end == PassEnd::Complete && !possibleRom(p.path)) {
+        run.status = kAdapterFailure;
+        return run;
+      }
+    }
     switch (p.end) {
       case PassEnd::Shorted:
         run.status = kSetupShorted;
@@ -141,8 +154,7 @@ SearchRun searchAll(BusMaster& master, std::uint8_t romCommand) {
       case PassEnd::Complete:
         break;
     }
-    if (romCrcValid(p.path) && romFamily(p.path) != 0 &&
-        std::find(run.roms.begin(), run.roms.end(), p.path) == run.roms.end()) {
+    if (std::find(run.roms.begin(), run.roms.end(), p.path) == run.roms.end()) {
       run.roms.push_back(p.path);
     }
     if (p.lastZeroConflict < 0) break;

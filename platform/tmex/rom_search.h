@@ -39,8 +39,9 @@ PassResult searchPass(BusMaster& master, std::uint8_t romCommand, std::uint64_t 
 // selected.
 PassResult verifyPass(BusMaster& master, RomId rom);
 
-// The whole search. status: 1 done, 0 nobody answered, 2 shorted, -12 adapter failure. Results
-// whose CRC fails or whose family code is 0 are left out.
+// The whole search. status: 1 done, 0 nobody answered, 2 shorted, -12 adapter failure. A pass
+// whose ROM fails its CRC or has family code 0 is run once more; a second such ROM is an adapter
+// failure (-12), with the chips found before it.
 struct SearchRun {
   std::int16_t status = 0;
   std::vector<RomId> roms;

@@ -1,5 +1,7 @@
 #include "tools/ds2480b-emulator/ds2480b_model.h"
 
+#include <utility>
+
 #include "tools/ds2480b-emulator/line_rate.h"
 
 namespace qtm614::emulator {
@@ -105,6 +107,11 @@ void Ds2480bModel::receive(std::uint8_t byte, std::int64_t nowMicros,
   handleDataByte(byte, answers);
 }
 
+void Ds2480bModel::spoilSearchAnswers(std::uint8_t stray, unsigned passes) {
+  strayByte_ = stray;
+  spoiledPasses_ = passes;
+}
+
 void Ds2480bModel::advanceTo(std::int64_t nowMicros, std::vector<std::uint8_t>& answers) {
   if (pulse_ && pulse_->endsAtMicros && nowMicros >= *pulse_->endsAtMicros) {
     ++counters_.pulsesTimedOut;
@@ -147,6 +154,7 @@ void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
     case 1:  // search accelerator on or off
       noteSpeed(byte);
       accelerator_ = (byte & 0x10u) != 0;
+      searchAnswered_ = false;
       return;
     case 2: {  // reset
       noteSpeed(byte);
@@ -187,6 +195,10 @@ void Ds2480bModel::handleConfiguration(std::uint8_t byte, std::vector<std::uint8
 
 void Ds2480bModel::handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
   if (accelerator_) {
+    if (!std::exchange(searchAnswered_, true) && spoiledPasses_ > 0) {
+      --spoiledPasses_;
+      send(answers, strayByte_);
+    }
     ++counters_.searchBytes;
     send(answers, searchByte(byte));
     return;

@@ -58,6 +58,10 @@ class Ds2480bModel {
 
   // The state a break or a power cycle leaves: command mode, uncalibrated, power-up parameters.
   void powerUp();
+  // A spoiled line, for tests: the answers of each of the next `passes` accelerated search passes
+  // come after one extra byte, `stray`.
+  void spoilSearchAnswers(std::uint8_t stray, unsigned passes);
+
   // The state another program may leave behind when it exits in the middle of a search: timing
   // calibrated, data mode, search accelerator on.
   void leaveInDataModeWithAccelerator();
@@ -94,6 +98,9 @@ class Ds2480bModel {
   bool dataMode_ = false;
   bool escapePending_ = false;  // an E3h arrived in data mode; the next byte decides
   bool accelerator_ = false;
+  bool searchAnswered_ = false;  // a byte of the running accelerated pass has been answered
+  std::uint8_t strayByte_ = 0;
+  unsigned spoiledPasses_ = 0;
   unsigned speed_ = 0;
   std::optional<Pulse> pulse_;
   std::uint8_t parameters_[8] = {0, 0, 4, 4, 0, 0, 0, 0};

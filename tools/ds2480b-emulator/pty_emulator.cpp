@@ -121,6 +121,11 @@ void PtyEmulator::setSilent(bool silent) {
   if (silent) outgoing_.clear();
 }
 
+void PtyEmulator::spoilSearchAnswers(std::uint8_t stray, unsigned passes) {
+  std::lock_guard lock(mutex_);
+  model_.spoilSearchAnswers(stray, passes);
+}
+
 void PtyEmulator::silenceAfter(std::uint64_t bytes) {
   std::lock_guard lock(mutex_);
   if (bytes == 0) {

@@ -81,6 +81,10 @@ class PtyEmulator {
   // Falls silent once this many more bytes have arrived.
   void silenceAfter(std::uint64_t bytes);
 
+  // One stray byte before the answers of each of the next `passes` accelerated search passes
+  // (Ds2480bModel::spoilSearchAnswers).
+  void spoilSearchAnswers(std::uint8_t stray, unsigned passes);
+
   // Runs fn while the emulator is between bytes, so that it may look at the bus and its chips.
   void inspect(const std::function<void()>& fn) const;
 

@@ -43,8 +43,9 @@ struct ScanResult {
 enum class Path { Direct, Adapter, AdapterLeftInDataMode, AdapterReadingStuckHigh };
 
 // A scan of simulated network `network`, straight (type 0) or through an emulated DS2480B at a
-// device path (type 5), each on a fresh library and a fresh virtual clock.
-ScanResult scanNetwork(std::int16_t network, Path path) {
+// device path (type 5), each on a fresh library and a fresh virtual clock. The adapter puts a
+// stray 00h before the answers of its first `spoiledPasses` search passes.
+ScanResult scanNetwork(std::int16_t network, Path path, unsigned spoiledPasses = 0) {
   tmex::resetLibraryForTests();
   SharedVirtualClock clock;
   std::ostringstream out;
@@ -69,6 +70,7 @@ ScanResult scanNetwork(std::int16_t network, Path path) {
     auto adapter = emulator::PtyEmulator::start(line, options, &error);
     EXPECT_NE(adapter, nullptr) << error;
     if (adapter) {
+      adapter->spoilSearchAnswers(0x00, spoiledPasses);
       ds2480b::Ds2480bSettings settings;
       settings.answerTimeout = std::chrono::milliseconds(1000);
       tmex::registerBusMasterType(tmex::kDs2480bPortType, ds2480b::ds2480bFactory(settings));
@@ -114,6 +116,19 @@ TEST(ScanThroughDs2480b, AnEchoThatCannotBeRightIsAnAdapterFailure) {
   EXPECT_NE(scan.err.find("search failed, error " + std::to_string(tmex::kAdapterFailure)),
             std::string::npos)
       << scan.err;
+}
+
+TEST(ScanThroughDs2480b, ASpoiledSearchAnswerIsTriedAgainNeverAnEmptyBus) {
+  const ScanResult direct = scanNetwork(1, Path::Direct);
+  const ScanResult once = scanNetwork(1, Path::Adapter, 1);
+  EXPECT_EQ(once.status, kExitOk) << once.err;
+  EXPECT_EQ(once.out, direct.out);
+  const ScanResult always = scanNetwork(1, Path::Adapter, 1000);
+  EXPECT_EQ(always.status, kExitFailed);
+  EXPECT_EQ(always.out, "");
+  EXPECT_NE(always.err.find("search failed, error " + std::to_string(tmex::kAdapterFailure)),
+            std::string::npos)
+      << always.err;
 }
 
 TEST(ScanThroughDs2480b, TakesADevicePathForType5Only) {

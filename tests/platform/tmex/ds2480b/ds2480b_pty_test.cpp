@@ -11,6 +11,7 @@
 
 #include "platform/tmex/crc8.h"
 #include "platform/tmex/devices/thermometer_chip.h"
+#include "platform/tmex/network_search.h"
 #include "platform/tmex/rom_id.h"
 #include "tests/platform/tmex/ds2480b/pty_rig.h"
 #include "tests/support/reading_sequence.h"
@@ -206,6 +207,27 @@ TEST(Ds2480bOverPty, StrongAccessOnThreeChips) {
   for (std::size_t i = 0; i < 9; ++i) bytes[i] = static_cast<std::uint8_t>(pad.bytes[i]);
   EXPECT_EQ(tmex::crc8(bytes), 0);
   EXPECT_NE(bytes[4], 0xFF) << "a DS18B20's configuration byte, not an empty bus";
+}
+
+// A stray 00h before the accelerator's answers shifts them: the pass's ROM fails its CRC although
+// the reset saw a presence pulse. The pass is run again; when every pass is spoiled, the search
+// fails.
+TEST(Ds2480bOverPty, ASpoiledSearchAnswerIsRetriedOnceThenAFailure) {
+  struct Case {
+    unsigned spoiledPasses;
+    std::int16_t status;
+    std::size_t chips;
+  };
+  for (const Case c : {Case{0, 1, 1}, Case{1, 1, 1}, Case{1000, tmex::kAdapterFailure, 0}}) {
+    PtyRig rig(1);
+    const std::int32_t session = rig.openSession();
+    ASSERT_GT(session, 0);
+    rig.emulator().spoilSearchAnswers(0x00, c.spoiledPasses);
+    const tmex::SearchOutcome found = tmex::searchNetwork(session);
+    EXPECT_EQ(found.status, c.status) << c.spoiledPasses << " spoiled";
+    EXPECT_EQ(found.roms.size(), c.chips) << c.spoiledPasses << " spoiled";
+    for (const RomId rom : found.roms) EXPECT_TRUE(tmex::romCrcValid(rom)) << tmex::romToHex(rom);
+  }
 }
 
 TEST(Ds2480bOverPty, ShortedBusAndEmptyBus) {
