@@ -3,10 +3,8 @@
 namespace qtm614::emulator {
 
 ResetOutcome NetworkBus::reset() {
-  ++net_.adapterResets;
-  if (net_.adapterSilentFromReset != 0 && net_.adapterResets >= net_.adapterSilentFromReset) {
-    net_.adapterSilent = true;
-  }
+  // Unanswered: the emulator sees adapterSilent() and drops this answer and every later one.
+  if (!tmex::simulated::adapterAnswersReset(net_)) return ResetOutcome::NoPresence;
   switch (net_.bus.reset()) {
     case tmex::devices::BusReset::Presence:
       return ResetOutcome::Presence;

@@ -1,7 +1,7 @@
 #pragma once
 // The emulator's bus: the line of one of the library's simulated networks with its chips. Where
-// the network's adapter is meant to die (network 8), the emulated adapter falls silent at the same
-// reset.
+// the network's adapter is meant to die (network 8), the emulated adapter falls silent by the same
+// rule as the simulated one (simulated::adapterAnswersReset).
 
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "tools/ds2480b-emulator/emulated_bus.h"

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "platform/tmex/adapters/simulated/simulated_bus_master.h"
 #include "tests/tools/ds2480b/test_buses.h"
+#include "tools/ds2480b-emulator/network_bus.h"
 
 namespace qtm614::emulator {
 namespace {
@@ -23,6 +25,22 @@ struct Calibrated {
   Ds2480bModel model{bus};
   Calibrated() { feed(model, {0xC1}); }
 };
+
+// Network 8's adapter falls silent at the same reset whether it is the simulated adapter or the
+// emulated DS2480B, and stays silent: resets asked of a silent adapter are not counted.
+TEST(Ds2480bModel, Network8FallsSilentAtTheSameResetAsTheSimulatedAdapter) {
+  auto direct = tmex::simulated::buildNetwork(8);
+  auto emulated = tmex::simulated::buildNetwork(8);
+  tmex::simulated::SimulatedBusMaster master(*direct);
+  NetworkBus bus(*emulated);
+  for (std::uint64_t reset = 1; reset <= tmex::simulated::kSilentFromReset + 2; ++reset) {
+    const bool answered = master.reset() != tmex::ResetResult::AdapterFailure;
+    bus.reset();
+    EXPECT_EQ(answered, reset < tmex::simulated::kSilentFromReset) << "reset " << reset;
+    EXPECT_EQ(bus.adapterSilent(), !answered) << "reset " << reset;
+    EXPECT_EQ(emulated->adapterResets, direct->adapterResets) << "reset " << reset;
+  }
+}
 
 TEST(Ds2480bModel, TimingByteFirstThenResets) {
   RecordingBus bus;

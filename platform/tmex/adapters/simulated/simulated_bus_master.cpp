@@ -9,12 +9,7 @@ Outcome SimulatedBusMaster::detect() {
 }
 
 ResetResult SimulatedBusMaster::reset() {
-  if (net_.adapterSilent) return ResetResult::AdapterFailure;
-  ++net_.adapterResets;
-  if (net_.adapterSilentFromReset != 0 && net_.adapterResets >= net_.adapterSilentFromReset) {
-    net_.adapterSilent = true;
-    return ResetResult::AdapterFailure;
-  }
+  if (!adapterAnswersReset(net_)) return ResetResult::AdapterFailure;
   switch (net_.bus.reset()) {
     case devices::BusReset::Presence:
       return ResetResult::Presence;

@@ -86,6 +86,16 @@ std::array<std::unique_ptr<SimulatedNetwork>, kLastNetwork + 1>& store() {
 
 }  // namespace
 
+bool adapterAnswersReset(SimulatedNetwork& network) {
+  if (network.adapterSilent) return false;
+  ++network.adapterResets;
+  if (network.adapterSilentFromReset != 0 &&
+      network.adapterResets >= network.adapterSilentFromReset) {
+    network.adapterSilent = true;
+  }
+  return !network.adapterSilent;
+}
+
 SimulatedNetwork* simulatedNetwork(std::int16_t portNum) {
   if (portNum < kFirstNetwork || portNum > kLastNetwork) return nullptr;
   auto& slot = store()[static_cast<std::size_t>(portNum)];

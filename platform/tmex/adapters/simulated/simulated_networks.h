@@ -31,6 +31,12 @@ struct SimulatedNetwork {
   bool adapterSilent = false;
 };
 
+// The rule of an adapter meant to die (network 8), for the simulated adapter and the emulated
+// DS2480B alike: counts a reset asked of the network's adapter and answers whether the adapter
+// answers it. From reset adapterSilentFromReset on it is silent for good, and a reset it does not
+// answer never reaches the line.
+bool adapterAnswersReset(SimulatedNetwork& network);
+
 // A fresh network as at program start; nullptr for a port number outside 1-9.
 std::unique_ptr<SimulatedNetwork> buildNetwork(std::int16_t portNum);
 
