@@ -14,9 +14,8 @@ using tmex::ResetResult;
 
 // Twice the time a byte takes at 9600 baud, for every byte that must cross the line.
 constexpr std::chrono::microseconds kAllowancePerByte{2084};
-// Settling times of detection: after the break, and after the timing byte (longer on each try).
+// Settling time of detection after the break (after the timing byte: timingByteSettling).
 constexpr std::chrono::milliseconds kAfterBreak{2};
-constexpr std::chrono::milliseconds kAfterTimingByte{4};
 // Long enough for the stray answers of a resync to arrive and be dropped.
 constexpr std::chrono::milliseconds kAfterResync{10};
 
@@ -110,11 +109,15 @@ bool Ds2480bBusMaster::resync() {
     fail(IoStatus::Failed);
     return false;
   }
+  inKnownState();
+  return true;
+}
+
+void Ds2480bBusMaster::inKnownState() {
   mode_ = Mode::Command;
   pulseOn_ = false;
   owedPulseAnswers_ = 0;
   needsResync_ = false;
-  return true;
 }
 
 std::optional<CommandBatch> Ds2480bBusMaster::beginBatch() {
@@ -161,7 +164,7 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
   // dropped.
   const std::uint8_t timing = resetCommand(Speed::Standard);
   if (!writeBytes(std::span(&timing, 1))) return false;
-  if (const IoStatus status = port_->discardFor(kAfterTimingByte * (1 << attempt));
+  if (const IoStatus status = port_->discardFor(timingByteSettling(attempt));
       status != IoStatus::Ok) {
     fail(status);
     return false;
@@ -191,10 +194,7 @@ bool Ds2480bBusMaster::tryDetection(int attempt) {
     resync();
     return false;
   }
-  mode_ = Mode::Command;
-  pulseOn_ = false;
-  owedPulseAnswers_ = 0;
-  needsResync_ = false;
+  inKnownState();
   return true;
 }
 

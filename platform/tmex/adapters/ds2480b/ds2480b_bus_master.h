@@ -66,6 +66,9 @@ class Ds2480bBusMaster final : public tmex::BusMaster {
   // host's line at 9600 baud, the adapter in command mode with no pulse running, the accelerator
   // off and every parameter written again, all confirmed.
   bool resync();
+  // The adapter confirmed the known state (by a resync or a detection): command mode, no pulse
+  // running, no pulse answer owed.
+  void inKnownState();
   bool tryDetection(int attempt);
   std::chrono::milliseconds deadlineFor(std::size_t bytesOnLine) const;
   // A reset, then `bytes` (each replaced by the byte seen on the bus), then optionally a search

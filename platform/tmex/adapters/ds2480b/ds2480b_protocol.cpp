@@ -115,6 +115,12 @@ std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed) {
   return commands;
 }
 
+std::chrono::milliseconds timingByteSettling(int attempt) {
+  constexpr std::chrono::milliseconds kFirst{4};
+  constexpr int kLastDoubling = 4;  // 64 ms
+  return kFirst * (1 << std::clamp(attempt, 0, kLastDoubling));
+}
+
 bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers) {
   const auto expected = knownStateAnswers();
   if (!std::equal(expected.begin(), expected.end(), answers.begin())) return false;

@@ -3,6 +3,7 @@
 // here does I/O, so every command and every answer can be checked from tables.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,9 @@ std::array<std::uint8_t, kDetectionLength> detectionCommands(Speed speed);
 // True when every answer is the one a DS2480B at 9600 baud gives; the slot may read either value
 // (a shorted bus reads 0 and is reported by the reset that follows).
 bool detectionAnswered(Speed speed, std::span<const std::uint8_t, kDetectionAnswerCount> answers);
+// How long detection lets the timing byte settle on try `attempt` (0 the first): 4 ms, doubled
+// on each later try up to 64 ms, however many tries are configured.
+std::chrono::milliseconds timingByteSettling(int attempt);
 
 // A bus only ever pulls bits low: the byte seen while a byte is written may lack some of its 1
 // bits (a short, a chip driving the line) but never has a 1 where a 0 was written. An echo that

@@ -195,6 +195,19 @@ TEST(Ds2480bBusMaster, DetectionLeavesTheKnownState) {
   }
 }
 
+TEST(Ds2480bBusMaster, DetectionDropsAPulseAnswerStillOwed) {
+  // The answer of a pulse ended just before the detection goes with the detection's flushes:
+  // the next operation reads its own answer only.
+  RecordingRig rig(Ds2480bSettings{});
+  rig.detected();
+  ASSERT_EQ(rig.master->strongPullUpNow(), Outcome::Ok);
+  ASSERT_EQ(rig.master->endStrongPullUp(), Outcome::Ok);
+  ASSERT_EQ(rig.master->detect(), Outcome::Ok);
+  rig.line.reads.clear();
+  EXPECT_EQ(rig.master->touchByte(0xFF, false).outcome, Outcome::Ok);
+  EXPECT_EQ(rig.line.reads, std::vector<std::size_t>{1});
+}
+
 TEST(Ds2480bBusMaster, ResyncThatIsNotConfirmedFails) {
   // Each answer of the known state garbled in turn: the operation is -12, never a guess.
   for (int answer = 0; answer < 6; ++answer) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qtm614::ds2480b {
@@ -262,6 +264,15 @@ TEST(Ds2480bProtocol, KnownStateAndDetection) {
   }
   EXPECT_TRUE(detectionAnswered(Speed::Flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x97}));
   EXPECT_FALSE(detectionAnswered(Speed::Flexible, Bytes{0x16, 0x44, 0x5A, 0x3E, 0x70, 0x00, 0x93}));
+}
+
+TEST(Ds2480bProtocol, TimingByteSettlingDoublesUpToALimit) {
+  const std::pair<int, int> cases[] = {{0, 4},   {1, 8},   {2, 16},
+                                       {3, 32},  {4, 64},  {5, 64},
+                                       {31, 64}, {32, 64}, {std::numeric_limits<int>::max(), 64}};
+  for (const auto& [attempt, ms] : cases) {
+    EXPECT_EQ(timingByteSettling(attempt), std::chrono::milliseconds(ms)) << "try " << attempt;
+  }
 }
 
 TEST(Ds2480bProtocol, EchoesTheBusCanGive) {
