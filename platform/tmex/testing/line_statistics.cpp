@@ -11,6 +11,12 @@ std::atomic<std::uint64_t> writes{0};
 std::atomic<std::uint64_t> bytesWritten{0};
 std::atomic<std::uint64_t> waits{0};
 std::atomic<std::uint64_t> bytesRead{0};
+std::atomic<std::uint64_t> timeouts{0};
+
+IoStatus counted(IoStatus status) {
+  if (status == IoStatus::TimedOut) ++timeouts;
+  return status;
+}
 
 class CountingSerialPort : public SerialPort {
  public:
@@ -19,11 +25,11 @@ class CountingSerialPort : public SerialPort {
   IoStatus write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) override {
     ++writes;
     bytesWritten += bytes.size();
-    return port_->write(bytes, timeout);
+    return counted(port_->write(bytes, timeout));
   }
   IoStatus read(std::span<std::uint8_t> bytes, std::chrono::milliseconds timeout) override {
     ++waits;
-    const IoStatus status = port_->read(bytes, timeout);
+    const IoStatus status = counted(port_->read(bytes, timeout));
     if (status == IoStatus::Ok) bytesRead += bytes.size();
     return status;
   }
@@ -41,7 +47,7 @@ class CountingSerialPort : public SerialPort {
 }  // namespace
 
 LineStatistics lineStatistics() {
-  return {writes.load(), bytesWritten.load(), waits.load(), bytesRead.load()};
+  return {writes.load(), bytesWritten.load(), waits.load(), bytesRead.load(), timeouts.load()};
 }
 
 void resetLineStatistics() {
@@ -49,6 +55,7 @@ void resetLineStatistics() {
   bytesWritten = 0;
   waits = 0;
   bytesRead = 0;
+  timeouts = 0;
 }
 
 SerialOpener countingSerialOpener() {

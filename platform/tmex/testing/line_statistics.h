@@ -13,6 +13,7 @@ struct LineStatistics {
   std::uint64_t bytesWritten = 0;
   std::uint64_t waits = 0;  // reads that waited for answers
   std::uint64_t bytesRead = 0;
+  std::uint64_t timeouts = 0;  // writes and reads that ended at their deadline
 };
 
 LineStatistics lineStatistics();

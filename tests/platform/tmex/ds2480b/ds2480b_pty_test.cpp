@@ -29,11 +29,6 @@ std::int16_t loadRom(std::int32_t session, RomId rom) {
   return testing::loadRom(session, rom, stateBuffer.data());
 }
 
-std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start);
-}
-
 tmex::devices::ThermometerChip& chipOf(PtyRig& rig, RomId rom) {
   auto* chip = dynamic_cast<tmex::devices::ThermometerChip*>(rig.network().bus.find(rom));
   EXPECT_NE(chip, nullptr);
@@ -292,11 +287,11 @@ TEST(Ds2480bOverPty, SilentAdapterGivesMinus12WithinTheDeadline) {
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
   ASSERT_EQ(TMStrongAccess(session, stateBuffer.data()), 1);
   rig.emulator().setSilent(true);
-  const auto start = std::chrono::steady_clock::now();
+  const LineStatistics before = lineStatistics();
   EXPECT_EQ(TMTouchByte(session, 0x44), tmex::kAdapterFailure);
-  const auto took = since(start);
-  EXPECT_GE(took, kTestAnswerTimeout);
-  EXPECT_LT(took, kTestAnswerTimeout + std::chrono::milliseconds(1500));
+  const LineStatistics after = lineStatistics();
+  EXPECT_EQ(after.waits, before.waits + 1) << "one wait for the answer";
+  EXPECT_EQ(after.timeouts, before.timeouts + 1) << "which ended at its deadline";
   // Once it answers again, the same session goes on.
   rig.emulator().setSilent(false);
   EXPECT_EQ(TMAccess(session, stateBuffer.data()), 1);
@@ -327,10 +322,14 @@ TEST(Ds2480bOverPty, EmulatorClosingAndComingBack) {
   ASSERT_EQ(loadRom(session, simulated::kPort1Chip), 1);
   ASSERT_EQ(TMAccess(session, stateBuffer.data()), 1);
   rig.stopEmulator();
-  const auto start = std::chrono::steady_clock::now();
+  const LineStatistics before = lineStatistics();
   EXPECT_EQ(TMAccess(session, stateBuffer.data()), tmex::kAdapterFailure);
+  const LineStatistics gone = lineStatistics();
   EXPECT_EQ(TMTouchByte(session, 0xFF), tmex::kAdapterFailure);
-  EXPECT_LT(since(start), kTestAnswerTimeout) << "a vanished device fails at once";
+  EXPECT_EQ(gone.timeouts, before.timeouts)
+      << "a vanished device fails at once, no deadline run out";
+  EXPECT_EQ(lineStatistics().writes, gone.writes) << "and is not tried again";
+  EXPECT_EQ(lineStatistics().waits, gone.waits);
   TMEndSession(session);
 
   rig.startEmulator();
