@@ -11,6 +11,7 @@
 #include "platform/tmex/testing/library_reset.h"
 #include "platform/tmex/tmex_api.h"
 #include "tests/support/rom_loading.h"
+#include "tests/support/scratchpad_reading.h"
 
 namespace qtm614::tmex::testing {
 
@@ -32,12 +33,12 @@ class LibraryTest : public ::testing::Test {
     return ::qtm614::testing::loadRom(h, rom, state_.data());
   }
 
-  // Read Scratchpad through the entry points after the chip has been addressed: 9 bytes.
+  // Read Scratchpad after the chip has been addressed (tests/support): its nine bytes, the
+  // command's echo checked.
   static std::array<std::uint8_t, 9> readScratchpad(std::int32_t h) {
-    std::array<std::uint8_t, 9> bytes{};
-    EXPECT_EQ(TMTouchByte(h, 0xBE), 0xBE);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(TMTouchByte(h, 0xFF));
-    return bytes;
+    const ::qtm614::testing::ScratchpadAnswers pad = ::qtm614::testing::readScratchpad(h);
+    EXPECT_EQ(pad.command, 0xBE);
+    return pad.bytes();
   }
 
   static std::int16_t raw(const std::array<std::uint8_t, 9>& pad) {

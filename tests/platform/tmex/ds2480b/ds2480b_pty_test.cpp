@@ -16,6 +16,7 @@
 #include "tests/platform/tmex/ds2480b/pty_rig.h"
 #include "tests/support/reading_sequence.h"
 #include "tests/support/rom_loading.h"
+#include "tests/support/scratchpad_reading.h"
 
 namespace qtm614::ds2480b {
 namespace {
@@ -33,19 +34,6 @@ tmex::devices::ThermometerChip& chipOf(PtyRig& rig, RomId rom) {
   auto* chip = dynamic_cast<tmex::devices::ThermometerChip*>(rig.network().bus.find(rom));
   EXPECT_NE(chip, nullptr);
   return *chip;
-}
-
-// The scratchpad of the chip selected by TMAccess: Read Scratchpad and nine reads.
-struct Scratchpad {
-  std::array<std::int16_t, 9> bytes{};
-  std::int16_t command = 0;
-};
-
-Scratchpad readScratchpad(std::int32_t session) {
-  Scratchpad pad;
-  pad.command = TMTouchByte(session, 0xBE);
-  for (auto& b : pad.bytes) b = TMTouchByte(session, 0xFF);
-  return pad;
 }
 
 // The reading sequence the program runs, every call made even after one failed; the conversion
@@ -197,9 +185,9 @@ TEST(Ds2480bOverPty, StrongAccessOnThreeChips) {
   // The chip found is selected: its scratchpad comes back with a good CRC.
   ASSERT_EQ(loadRom(session, simulated::kNetwork2ChipB), 1);
   ASSERT_EQ(TMStrongAccess(session, stateBuffer.data()), 1);
-  const Scratchpad pad = readScratchpad(session);
-  std::array<std::uint8_t, 9> bytes{};
-  for (std::size_t i = 0; i < 9; ++i) bytes[i] = static_cast<std::uint8_t>(pad.bytes[i]);
+  const testing::ScratchpadAnswers pad = testing::readScratchpad(session);
+  EXPECT_EQ(pad.command, 0xBE);
+  const std::array<std::uint8_t, 9> bytes = pad.bytes();
   EXPECT_EQ(tmex::crc8(bytes), 0);
   EXPECT_NE(bytes[4], 0xFF) << "a DS18B20's configuration byte, not an empty bus";
 }

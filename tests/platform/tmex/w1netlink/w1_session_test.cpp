@@ -279,14 +279,13 @@ TEST_F(W1Session, AMasterRemovedWhileItsCommandsRunNeverGivesAGoodScratchpad) {
     const std::int32_t h = ready(1, kPort1Chip);
     ASSERT_EQ(TMAccess(h, state_.data()), 1);
     model.removeMasterDuringNextMessage(1, from);
-    const std::int16_t command = TMTouchByte(h, 0xBE);
+    const ::qtm614::testing::ScratchpadAnswers pad = ::qtm614::testing::readScratchpad(h);
+    const std::int16_t command = pad.command;
     if (from == 3) {
       EXPECT_EQ(command, 0xBE) << "the selection and BEh went through";
     }
     if (command >= 0 && command != tmex::kTouchShorted) {
-      std::array<std::uint8_t, 9> pad{};
-      for (auto& b : pad) b = static_cast<std::uint8_t>(TMTouchByte(h, 0xFF));
-      EXPECT_FALSE(crcFits(pad)) << "garbage passed as a scratchpad, from command " << from;
+      EXPECT_FALSE(crcFits(pad.bytes())) << "garbage passed as a scratchpad, from command " << from;
     } else {
       EXPECT_TRUE(command == tmex::kNoDevice || command == tmex::kTouchShorted)
           << "from command " << from << ": " << command;
