@@ -1,7 +1,9 @@
 #pragma once
-// What an adapter folder tells the library about itself. Each folder exports one descriptor; the
-// registry (registry.cpp) is the table of them, and the bus scanner's usage text and path rules
-// come from it. Header-only, so that adapters include it without linking the core.
+// What an adapter folder tells the library about itself. Each folder exports one descriptor; each
+// system's table of port types (adapter_table_posix.cpp, adapter_table_windows.cpp) lists the
+// descriptors it has, the registry (registry.cpp) serves them, and the bus scanner's usage text
+// and path rules come from them. Header-only, so that adapters include it without linking the
+// core.
 
 #include <cstdint>
 #include <string>

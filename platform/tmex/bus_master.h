@@ -14,8 +14,9 @@
 //    path rule gives) and returns the adapter, or no adapter and failure 0 when the port cannot
 //    be opened (the session start then answers 0; the reason goes to reportDiagnostic).
 //  - Export one AdapterDescriptor (adapter_descriptor.h): port type, name, the factory and the
-//    device-path rule. Add its line to the table in platform/tmex/registry.cpp, and add the folder
-//    and its link to platform/tmex/CMakeLists.txt.
+//    device-path rule. Add its line to the table of each system it serves
+//    (platform/tmex/adapter_table_posix.cpp, adapter_table_windows.cpp), and add the folder and
+//    its link to platform/tmex/CMakeLists.txt.
 //
 // Calls come from one thread, one at a time. None of them may block without a deadline.
 

@@ -1,6 +1,7 @@
 #pragma once
-// The registry of port types: the table of the adapters' descriptors (registry.cpp), plus port
-// types that tests and tools register at run time, and port numbers bound to device paths.
+// The registry of port types: the system's table of the adapters' descriptors
+// (adapter_table_posix.cpp, adapter_table_windows.cpp), plus port types that tests and tools
+// register at run time, and port numbers bound to device paths.
 
 #include <cstdint>
 #include <span>
