@@ -1,8 +1,12 @@
 # Fails when a source file includes a header of a layer it may not use: arrows point down only,
 # only the toolkit backends include a toolkit's headers, and only the system layers the Win32 API.
+# The one check of the source tree's includes: the program, the libraries and the tools (code that
+# ships) are checked; tests and benchmarks may include anything, and no code that ships includes
+# them or the driver library's test doubles (platform/tmex/testing).
 # cmake -DROOT=<source tree> -P check_layers.cmake
 
-# Folder: the folders whose headers its files may include (itself always).
+# Layer: the layers whose headers its files may include (itself always). A layer that no line
+# names is used by no other layer.
 set(allowed_conversions "platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_onewire "conversions;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_readings "conversions;platform/gui;platform/clock")
@@ -18,22 +22,30 @@ set(allowed_platform/clock "")
 set(allowed_platform/winapi "")
 set(allowed_platform/msgbox "")
 set(allowed_platform/strtoint "")
-set(allowed_platform/tmex "platform/clock;platform/strtoint;platform/winapi")
+set(allowed_platform/tmex "platform/clock;platform/winapi")
+set(allowed_platform/tmex/testing "platform/tmex;platform/clock;platform/winapi")
+# The bus scanner, the logger and the adapter emulator, over the driver library.
+set(allowed_tools "platform/tmex;platform/clock;platform/strtoint;platform/winapi")
 # Folders that may include Qt's headers, the Win32 window headers, and <windows.h> (the system
 # layers: files, clock, serial ports, libraries).
 set(qt_folders "platform/gui/qt")
 set(win32_window_folders "platform/gui/win32")
+# (tools: console programs, which may speak to a Windows console.)
 set(win32_folders
-    "platform/gui/win32;platform/winapi;platform/clock;platform/inifile;platform/tmex")
+    "platform/gui/win32;platform/winapi;platform/clock;platform/inifile;platform/tmex;tools")
 set(layers app readings onewire conversions platform/gui/headless platform/gui/qt
     platform/gui/win32 platform/gui platform/inifile platform/clock platform/msgbox
-    platform/strtoint platform/tmex platform/winapi)
+    platform/strtoint platform/tmex/testing platform/tmex platform/winapi tools tests bench)
+# The layers whose files are checked.
+set(checked_folders app readings onewire conversions platform tools)
 
 # The layer of a file: the longest layer folder its path starts with.
 function(layer_of path out)
   set(found "")
   foreach(layer ${layers})
-    if(path MATCHES "^${layer}/" AND NOT found)
+    string(LENGTH "${layer}" length)
+    string(LENGTH "${found}" longest)
+    if(path MATCHES "^${layer}/" AND length GREATER longest)
       set(found ${layer})
     endif()
   endforeach()
@@ -43,7 +55,7 @@ endfunction()
 set(faults 0)
 # Only the source folders: a build tree may hold a Wine prefix, whose drive links lead to /.
 set(sources "")
-foreach(folder app readings onewire conversions platform)
+foreach(folder ${checked_folders})
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   list(APPEND sources ${found})
 endforeach()
