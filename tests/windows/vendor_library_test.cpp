@@ -99,6 +99,8 @@ TEST_F(VendorLibraryTest, WithoutTheLibraryEveryVendorTypeHasNoDriverAndOneBoxSa
   EXPECT_EQ(TMExtendedStartSession(1, 1, nullptr), kNoDriver);
   EXPECT_EQ(TMExtendedStartSession(3, 6, nullptr), kNoDriver);
   EXPECT_EQ(TMExtendedStartSession(1, 2, nullptr), kNoDriver);
+  EXPECT_TRUE(boxes.empty()) << "a box opened inside a call";
+  showPendingDiagnostics();
   ASSERT_EQ(boxes.size(), 1U);
   EXPECT_NE(boxes[0].find("IBFS32.DLL"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("cannot be loaded"), std::string::npos) << boxes[0];
@@ -106,8 +108,9 @@ TEST_F(VendorLibraryTest, WithoutTheLibraryEveryVendorTypeHasNoDriverAndOneBoxSa
   // not available (0), not "no driver", and the library's absence is no news for it.
   boxes.clear();
   EXPECT_EQ(TMExtendedStartSession(3, qtm614::tmex::kDs2480bPortType, nullptr), 0);
+  showPendingDiagnostics();
   ASSERT_EQ(boxes.size(), 1U);
-  EXPECT_EQ(boxes[0].rfind(R"(cannot open \\.\COM3: )", 0), 0U) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("cannot open COM3: ", 0), 0U) << boxes[0];
   qtm614::installMessageBox(previous);
 }
 
