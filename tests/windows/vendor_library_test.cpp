@@ -13,6 +13,7 @@
 #include "platform/msgbox/message_box.h"
 #include "platform/tmex/diagnostics.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/session_table.h"
 #include "platform/tmex/tmex_api.h"
 #include "tests/windows/standin/standin.h"
 
@@ -171,6 +172,29 @@ TEST_F(VendorLibraryTest, OurHandlesWrapTheirsAndTheirAnswersPassThrough) {
   EXPECT_EQ(s.count(), before);
   EXPECT_EQ(TMEndSession(session), 1);
   EXPECT_EQ(s.calls("TMEndSession").size(), 1U);
+  EXPECT_EQ(TMSetup(session), qtm614::tmex::kInvalidSession);
+}
+
+// The program's normal exit ends their sessions that it left open, their pull-up back to normal
+// first, and nothing more reaches them.
+TEST_F(VendorLibraryTest, TheProgramsExitEndsTheirSessionsLeftOpenThePullUpFirst) {
+  const std::int32_t session = startOnStandIn();
+  const StandIn s = standIn();
+  ASSERT_NE(s.count, nullptr);
+  EXPECT_EQ(TMOneWireLevel(session, 0, 1, 0), 1);
+  const int before = s.count();
+  qtm614::tmex::endSessionsAtExit();
+  ASSERT_EQ(s.count(), before + 2);
+  const StandInCall* level = s.at(before);
+  EXPECT_STREQ(level->entry, "TMOneWireLevel");
+  EXPECT_EQ(level->args[0], kStandInFirstSession);
+  EXPECT_EQ(level->args[1], qtm614::tmex::kLevelOperationSet);
+  EXPECT_EQ(level->args[2], qtm614::tmex::kLevelNormal);
+  EXPECT_EQ(level->args[3], qtm614::tmex::kPrimeNow);
+  EXPECT_STREQ(s.at(before + 1)->entry, "TMEndSession");
+  EXPECT_EQ(s.at(before + 1)->args[0], kStandInFirstSession);
+  qtm614::tmex::endSessionsAtExit();
+  EXPECT_EQ(s.count(), before + 2);
   EXPECT_EQ(TMSetup(session), qtm614::tmex::kInvalidSession);
 }
 
