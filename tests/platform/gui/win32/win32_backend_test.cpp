@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/application.h"
@@ -283,6 +285,8 @@ struct BoxWatch {
   static inline std::vector<bool> enabledWhileOpen;
   static inline bool seen = false;
   static inline int answer = IDOK;
+  static inline std::vector<std::wstring> texts;
+  static inline bool buttonsFit = true;
 
   static LRESULT CALLBACK onEvent(int code, WPARAM w, LPARAM l) {
     if (code == HCBT_ACTIVATE && !seen) {
@@ -293,12 +297,36 @@ struct BoxWatch {
         seen = true;
         owner = GetWindow(box, GW_OWNER);
         for (const HWND window : checked) enabledWhileOpen.push_back(IsWindowEnabled(window));
+        EnumChildWindows(box, &readChild, 0);
         PostMessageW(box, WM_COMMAND, answer, 0);
       }
     }
     return CallNextHookEx(hook, code, w, l);
   }
+  // Each text the box shows, and whether every button is wide enough for its text.
+  static BOOL CALLBACK readChild(HWND child, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    const std::wstring text = textOf(child);
+    if (text.empty()) return TRUE;
+    texts.push_back(text);
+    if (std::wstring_view(name) == L"Button") {
+      const HDC dc = GetDC(child);
+      const HGDIOBJ old =
+          SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(child, dc);
+      RECT r{};
+      GetClientRect(child, &r);
+      if (r.right < size.cx + 8) buttonsFit = false;
+    }
+    return TRUE;
+  }
   explicit BoxWatch(std::vector<HWND> windows, int boxAnswer = IDOK) {
+    texts.clear();
+    buttonsFit = true;
     checked = std::move(windows);
     enabledWhileOpen.clear();
     seen = false;
@@ -325,11 +353,19 @@ TEST_F(Win32BackendTest, AMessageBoxIsOwnedByTheMainWindowAndNoWindowTakesInputM
   EXPECT_TRUE(IsWindowEnabled(other));
 }
 
+// One question, in the text alone, and two buttons named by what they do, each wide enough.
 TEST_F(Win32BackendTest, TheFailedSaveBoxAnswersTryAgainOrCloseWithoutSaving) {
   form_ = makeShownForm();
   {
     BoxWatch watch({}, IDYES);
-    EXPECT_EQ(askModalAfterFailedSave("cannot save"), SaveFailedChoice::TryAgain);
+    EXPECT_EQ(askModalAfterFailedSave("Not saved.\rTry again, or close without saving?"),
+              SaveFailedChoice::TryAgain);
+    std::vector<std::wstring> texts = BoxWatch::texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Close without saving",
+                                                L"Not saved.\nTry again, or close without saving?",
+                                                L"Try again"}));
+    EXPECT_TRUE(BoxWatch::buttonsFit);
   }
   {
     BoxWatch watch({}, IDNO);
