@@ -81,6 +81,26 @@ TEST_F(Win32BackendTest, ControlsShowTheirTextsStatesAndPlaces) {
   EXPECT_EQ(label.right - label.left, form_->laBold->bounds().width);
 }
 
+// Its height is its text's too, whatever the layout's row: the bold System face may need more
+// than the 16 pixels its row has (19 under Wine's stand-in faces), and descenders must show.
+TEST_F(Win32BackendTest, AnAutoSizeLabelIsAsTallAsItsText) {
+  form_ = makeShownForm();
+  const HWND bold = win32Control(*form_->laBold);
+  const HDC dc = GetDC(bold);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bold, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(bold, dc);
+  EXPECT_EQ(form_->laBold->bounds().height, metrics.tmHeight);
+  const RECT place = placeOf(bold);
+  EXPECT_EQ(place.bottom - place.top, metrics.tmHeight);
+  EXPECT_EQ(place.top, 45);
+  form_->laBold->setCaption("gjpqy");
+  EXPECT_EQ(placeOf(bold).bottom - placeOf(bold).top, metrics.tmHeight);
+}
+
 TEST_F(Win32BackendTest, FontsAreAskedForAsTheLayoutSays) {
   form_ = makeShownForm();
   const LOGFONTW bold = fontOf(win32Control(*form_->laBold));
