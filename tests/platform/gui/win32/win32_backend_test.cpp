@@ -38,7 +38,7 @@ TEST_F(Win32BackendTest, WindowsStandAtTheLayoutsPlaceWithItsClientSize) {
 
 TEST_F(Win32BackendTest, TheReadingsWindowHasASizingFrameAndNoBorderIconsAndNoOwner) {
   form_ = makeShownForm();
-  auto readings = makeShownForm(kWin32ReadingsLikeLayout);
+  auto readings = makeShownForm(kReadingsLikeLayout);
   const HWND window = win32Window(*readings);
   const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   EXPECT_EQ(style & WS_SYSMENU, 0U);  // without it there is no close, minimise or maximise box
@@ -124,10 +124,11 @@ TEST_F(Win32BackendTest, FontsAreAskedForAsTheLayoutSays) {
 TEST_F(Win32BackendTest, TabGoesThroughTheControlsInTheLayoutsTabOrder) {
   form_ = makeShownForm();
   const HWND window = win32Window(*form_);
-  // Created as buGo, eText, laBold, cbOption, meLog; tab orders eText 0, cbOption 1, buGo 2,
-  // meLog 3.
+  // Created as buGo, eText, the labels, cbOption, meLog, mePane; tab orders eText 0, cbOption 1,
+  // buGo 2, mePane 3, meLog 4.
   const std::vector<HWND> expected = {win32Control(*form_->eText), win32Control(*form_->cbOption),
-                                      win32Control(*form_->buGo), win32Control(*form_->meLog)};
+                                      win32Control(*form_->buGo), win32Control(*form_->mePane),
+                                      win32Control(*form_->meLog)};
   HWND at = GetNextDlgTabItem(window, nullptr, FALSE);
   for (const HWND next : expected) {
     EXPECT_EQ(at, next);
@@ -284,7 +285,7 @@ TEST_F(Win32BackendTest, TheMessageLoopEndsWhenTheMainFormCloses) {
 
 TEST_F(Win32BackendTest, AWindowDestroyedByAHandlerIsNotTouchedAfterwards) {
   form_ = makeShownForm();
-  auto second = makeShownForm(kWin32ReadingsLikeLayout);
+  auto second = makeShownForm(kReadingsLikeLayout);
   const HWND window = win32Window(*second);
   second->then["buGoClick"] = [&second] {
     processMessages();
@@ -359,7 +360,7 @@ struct BoxWatch {
 
 TEST_F(Win32BackendTest, AMessageBoxIsOwnedByTheMainWindowAndNoWindowTakesInputMeanwhile) {
   form_ = makeShownForm();
-  auto readings = makeShownForm(kWin32ReadingsLikeLayout);
+  auto readings = makeShownForm(kReadingsLikeLayout);
   const HWND main = win32Window(*form_);
   const HWND other = win32Window(*readings);
   {
