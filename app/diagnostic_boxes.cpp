@@ -33,7 +33,11 @@ void installProgramDiagnostics() {
 }
 
 void showPendingDiagnostics() {
-  // Taken first: a box's message loop may run code that reports again.
-  const std::vector<std::string> texts = std::exchange(pending().texts, {});
-  for (const std::string& text : texts) qtm614::showMessage(text);
+  // One at a time, each taken before its box opens: the box's message loop may run a library
+  // call that reports again, whose message then comes next.
+  while (!pending().texts.empty()) {
+    const std::string text = std::move(pending().texts.front());
+    pending().texts.erase(pending().texts.begin());
+    qtm614::showMessage(text);
+  }
 }

@@ -54,18 +54,20 @@ TEST_F(DiagnosticBoxes, MessagesWaitForTheCallerAndEachCauseIsShownOnce) {
   EXPECT_EQ(shown.back(), "again");
 }
 
-TEST_F(DiagnosticBoxes, AMessageReportedWhileABoxIsOpenWaitsForTheNextCall) {
+// A library call made from a box's message loop (a timer tick) may report again: its message is
+// shown next, once the box is answered, and no box is shown twice.
+TEST_F(DiagnosticBoxes, AMessageReportedWhileABoxIsOpenComesNext) {
   qtm614::installMessageBox([this](const std::string& t) {
     shown.push_back(t);
     if (shown.size() == 1) reportDiagnostic("second", "reported inside the first box");
   });
   ::testing::internal::CaptureStderr();
   reportDiagnostic("first", "first");
+  reportDiagnostic("third", "third");
   showPendingDiagnostics();
-  EXPECT_EQ(shown, std::vector<std::string>{"first"});
   showPendingDiagnostics();
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(shown, (std::vector<std::string>{"first", "reported inside the first box"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "third", "reported inside the first box"}));
 }
 
 }  // namespace
