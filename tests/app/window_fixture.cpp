@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "app/diagnostic_boxes.h"
 #include "platform/gui/application.h"
 #include "platform/gui/executable_folder.h"
 #include "platform/tmex/testing/library_reset.h"
@@ -9,11 +10,13 @@ void WindowFixture::SetUp() {
   qtm614::overrideExecutableFolder(folder_.path());
   qtm614::installBackend(&ui);
   qtm614::tmex::resetLibraryForTests();
+  installProgramDiagnostics();
 }
 
 void WindowFixture::TearDown() {
   destroyWindows();
   qtm614::tmex::resetLibraryForTests();
+  qtm614::tmex::setDiagnosticSink({});
   qtm614::installBackend(nullptr);
   qtm614::overrideExecutableFolder(std::nullopt);
 }

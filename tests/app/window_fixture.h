@@ -1,7 +1,8 @@
 #pragma once
 // A test of the windows: its own executable folder (where the settings file lives), the headless
 // toolkit on a virtual clock (boxes recorded and answered), the driver library as at program
-// start, and the two windows made as the program entry makes them.
+// start with its messages reported as the program entry has them reported, and the two windows
+// made as the program entry makes them.
 
 #include <gtest/gtest.h>
 
