@@ -16,7 +16,7 @@ constexpr std::size_t completeUtf8Length(std::string_view bytes) {
   for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
     const auto byte = static_cast<unsigned char>(bytes[size - back]);
     if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t length = byte < 0x80           ? 1
+    const std::size_t length = byte < 0x80             ? 1
                                : (byte & 0xE0) == 0xC0 ? 2
                                : (byte & 0xF0) == 0xE0 ? 3
                                : (byte & 0xF8) == 0xF0 ? 4

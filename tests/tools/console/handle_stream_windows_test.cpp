@@ -43,7 +43,10 @@ TEST_F(PipeTest, APipeIsNoConsoleAndGetsTheUtf8BytesAsTheyAre) {
   std::ostream out(&buffer);
   out << "C:\\Temp\\\xCE\xA9mega: \xE2\x80\x9C" << 21.5 << " \xC2\xB0"
       << "C\xE2\x80\x9D\n";
-  EXPECT_EQ(available(), "C:\\Temp\\\xCE\xA9mega: \xE2\x80\x9C" "21.5 \xC2\xB0" "C\xE2\x80\x9D\n");
+  EXPECT_EQ(available(),
+            "C:\\Temp\\\xCE\xA9mega: \xE2\x80\x9C"
+            "21.5 \xC2\xB0"
+            "C\xE2\x80\x9D\n");
 }
 
 TEST_F(PipeTest, ACharacterWrittenInPiecesGoesOutWhole) {
