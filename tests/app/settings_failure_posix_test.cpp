@@ -1,11 +1,9 @@
 // Settings files that cannot be written for reasons only POSIX systems have: a file-size limit
 // and the owner's permission bits.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
-
+#include "tests/support/child_process.h"
 #include "window_fixture.h"
 
 namespace {
@@ -17,17 +15,12 @@ TEST_F(SettingsFailurePosixTest, AFailedSaveLeavesTheOldFileAsItWas) {
   writeSettings(old);
   makeWindows();
   w().ePortNum->setText("4");
-  // No file may grow beyond a few bytes while the window closes: every write of it fails.
-  struct rlimit before {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = before;
-  tiny.rlim_cur = 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  const bool closed = closeMainWindow();
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, previousSignal);
-  EXPECT_TRUE(closed);
+  {
+    // No file may grow beyond a few bytes while the window closes: every write of it fails.
+    const qtm614::testing::FileSizeLimit tiny(8);
+    ASSERT_TRUE(tiny.holds());
+    EXPECT_TRUE(closeMainWindow());
+  }
   ASSERT_EQ(saveFailedQuestions().size(), 1u);
   EXPECT_NE(saveFailedQuestions()[0].find(settingsPath()), std::string::npos);
   EXPECT_NE(saveFailedQuestions()[0].find("File too large"), std::string::npos)
