@@ -69,7 +69,8 @@ else
     [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
   done
   echo "windows tree: built in ${windows_built} s, tested in $((SECONDS - windows_tests_start)) s"
-  retries=$(cat build/windows/wine-retries.log 2>/dev/null | wc -l)
+  retries=0
+  [ ! -e build/windows/wine-retries.log ] || retries=$(wc -l <build/windows/wine-retries.log)
   echo "windows tree: Wine died at a program's start and was retried $retries time(s)"
 fi
 echo "test command: $SECONDS s in all"
