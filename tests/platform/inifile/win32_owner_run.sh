@@ -16,6 +16,13 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 
+as_nobody=(setpriv --reuid $nobody --regid $nobody --clear-groups)
+if ! "${as_nobody[@]}" test -r "$program" -a -x "$run"; then
+  echo "SKIPPED: uid $nobody cannot reach $program or $run (a folder on the way is closed to" \
+       "other users)" >&2
+  exit 77
+fi
+
 # The unprivileged user's own corner of the build tree: its prefix, its home.
 corner=$(dirname "$prefix")/uid-$nobody
 mkdir -p "$corner/home"
@@ -40,11 +47,9 @@ for saver in root nobody; do
   if [ $saver = root ]; then
     QTM614_PREPARED_FOLDER=$place "$run" "$prefix" "$program"
   else
-    setpriv --reuid $nobody --regid $nobody --clear-groups \
-      env HOME="$corner/home" QTM614_PREPARED_FOLDER="$place" \
+    "${as_nobody[@]}" env HOME="$corner/home" QTM614_PREPARED_FOLDER="$place" \
       "$run" "$corner/wine-prefix" "$program"
     # The prefix's wineserver runs as that user: stop it here, the test command does not know it.
-    setpriv --reuid $nobody --regid $nobody --clear-groups \
-      env WINEPREFIX="$corner/wine-prefix" wineserver -k 2>/dev/null || true
+    "${as_nobody[@]}" env WINEPREFIX="$corner/wine-prefix" wineserver -k 2>/dev/null || true
   fi
 done
