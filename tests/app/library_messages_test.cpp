@@ -17,7 +17,7 @@
 #include "platform/tmex/testing/call_observer.h"
 #include "platform/tmex/testing/w1_kernel_model.h"
 #include "reading_support.h"
-#include "tests/platform/inifile/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace reading_tests {
 namespace {
