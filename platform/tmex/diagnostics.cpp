@@ -26,7 +26,9 @@ void writeDiagnosticToStandardError(const Diagnostic& d) {
   std::fputs(line.c_str(), stderr);
 }
 
-void setDiagnosticSink(DiagnosticSink sink) { installedSink() = std::move(sink); }
+DiagnosticSink setDiagnosticSink(DiagnosticSink sink) {
+  return std::exchange(installedSink(), std::move(sink));
+}
 
 void setDiagnosticProgramName(std::string name) { programName() = std::move(name); }
 

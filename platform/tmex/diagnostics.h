@@ -21,8 +21,9 @@ struct Diagnostic {
 
 using DiagnosticSink = std::function<void(const Diagnostic&)>;
 
-// Installs the sink; an empty function brings the default sink back.
-void setDiagnosticSink(DiagnosticSink sink);
+// Installs the sink (an empty function brings the default sink back) and returns the one it
+// replaced, so that a caller can watch the messages and hand them on.
+DiagnosticSink setDiagnosticSink(DiagnosticSink sink);
 // What the default sink does, for a sink that keeps the line on standard error as well.
 void writeDiagnosticToStandardError(const Diagnostic& d);
 // The name the default sink writes before each message.
