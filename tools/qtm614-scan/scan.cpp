@@ -122,6 +122,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
 std::string usageText() {
   std::ostringstream text;
   text << "usage: " << kProgramName << " TYPE NUMBER\n";
+  text << portUsage(kProgramName, "");
+  return text.str();
+}
+
+std::string portUsage(const std::string& program, const std::string& rest) {
+  std::ostringstream text;
   std::string pathTypes;
   std::string listTypes;
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
@@ -133,10 +139,10 @@ std::string usageText() {
     }
   }
   if (!pathTypes.empty()) {
-    text << "       " << kProgramName << " TYPE PATH   (type " << pathTypes << ")\n";
+    text << "       " << program << " TYPE PATH" << rest << "   (type " << pathTypes << ")\n";
   }
-  if (!listTypes.empty()) {
-    text << "       " << kProgramName << " TYPE        (type " << listTypes << ")\n";
+  if (!listTypes.empty() && rest.empty()) {
+    text << "       " << program << " TYPE        (type " << listTypes << ")\n";
   }
   text << "  TYPE    the port type, and what its NUMBER means:\n";
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
@@ -153,7 +159,9 @@ std::string usageText() {
     text << "  PATH    the adapter's device path (for example " << tmex::kSerialPathExample
          << ")\n";
   }
-  if (!listTypes.empty()) text << "  TYPE alone lists the ports of that type that exist\n";
+  if (!listTypes.empty() && rest.empty()) {
+    text << "  TYPE alone lists the ports of that type that exist\n";
+  }
   return text.str();
 }
 
