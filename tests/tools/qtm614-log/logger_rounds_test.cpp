@@ -273,7 +273,8 @@ TEST_F(LoggerRounds, ClearErrorsForBadArgumentsAndPorts) {
     LogMainHooks hooks;
     hooks.stopRequested = [] { return true; };
     EXPECT_EQ(logMain(c.args, Extension{}, out, err, hooks), c.status) << c.err;
-    EXPECT_EQ(err.str().substr(0, err.str().find('\n') + 1), c.err);
+    // The line itself (on Windows the vendor's library may have said why it is missing first).
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     if (c.status == kExitUsage) {
       EXPECT_NE(err.str().find("usage: qtm614-log"), std::string::npos);
     }
