@@ -218,8 +218,8 @@ TEST_F(LoggerRounds, EachLineIsOneWriteCall) {
 
 TEST_F(LoggerRounds, AStopEndsTheRoundAtAChipBoundary) {
   int asked = 0;
-  // Asked before the round, before each of its three chips: stops before the second chip.
-  const LogRun r = run({"0", "2"}, 0, [&] { return ++asked > 3; });
+  // Once the conversion wait is over, asked before each chip: stops before the second.
+  const LogRun r = run({"0", "2"}, 0, [&] { return clock_->sleptMs() >= 750 && ++asked > 1; });
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.lines.size(), 1u + 1u);
   EXPECT_NE(r.err.find("qtm614-log: stopped"), std::string::npos);
