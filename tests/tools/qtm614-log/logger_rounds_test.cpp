@@ -158,6 +158,34 @@ TEST_F(LoggerRounds, PowerOnAndCrcAreNoTemperature) {
   EXPECT_EQ(seen[tmex::romToHex(noisy.rom)], (std::vector<std::string>{"28,,crc", "28,,crc"}));
 }
 
+TEST_F(LoggerRounds, ASearchAgainFindsAChipAddedMeanwhile) {
+  struct Case {
+    const char* rescan;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"4", {"ok", "ok", "ok ok", "ok ok"}},  // searched again before the round at 4 s
+      {"0", {"ok", "ok", "ok", "ok"}},        // never searched again
+  };
+  for (const Case& c : cases) {
+    tmex::simulated::SimulatedNetwork net;
+    devices::ThermometerSetup first;
+    first.rom = tmex::romWithCrc(0x0000000000F00128);
+    net.bus.attach(std::make_unique<devices::Ds18b20>(first));
+    devices::ThermometerSetup later;
+    later.rom = tmex::romWithCrc(0x0000000000F00228);
+    // Plugged in three seconds after the start.
+    clock_->atSteadyMicros(clock_->steadyMicros() + 3'000'000,
+                           [&] { net.bus.attach(std::make_unique<devices::Ds18b20>(later)); });
+    const ::qtm614::testing::OwnNetworkPortType own(93, net);
+    const LogRun r = run({"93", "1", "--every", "2", "--rescan", c.rescan}, 4);
+    EXPECT_EQ(statusesByRound(r), c.expected) << "--rescan " << c.rescan << ": " << r.err;
+    const bool logged =
+        r.err.find("new chip " + tmex::romToHex(later.rom) + " (DS18B20)") != std::string::npos;
+    EXPECT_EQ(logged, c.expected.back() == "ok ok") << r.err;
+  }
+}
+
 TEST_F(LoggerRounds, TemperaturesAreTheChipsOwn) {
   // Network 10: ten chips, each on its own profile, sampled as the round's Convert T goes out.
   const LogRun r = run({"0", "10", "--every", "60"}, 3);
