@@ -28,7 +28,7 @@ done
 echo "=== configure and build: tsan"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target ds2480b_pty_test ds2480b_scan_test ds2480b_app_reading_test \
-  ds2480b_line_speed_test ds2480b_line_rate_test \
+  ds2480b_line_speed_test ds2480b_line_rate_test qtm614_log_ds2480b_test \
   qtm614-scan ds2480b-emulator
 echo "=== configure and build: windows"
 windows_start=$SECONDS
