@@ -11,6 +11,7 @@
 #include "platform/gui/form.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/timer.h"
+#include "platform/inifile/settings_place.h"
 
 inline constexpr char vers[] = "29 Aug 16**B**";
 inline constexpr char kIniFileName[] = "QTM614ini.txt";
@@ -97,7 +98,10 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   // Writes the settings file; returns the failure's text ("" on success).
   std::string saveSettings();
 
-  // The settings file existed but could not be read: it is kept as it is at closing.
+  // Where the settings file is, found when it is loaded.
+  qtm614::SettingsPlace settingsPlace_;
+  // The settings file existed but could not be read, or no file can be used: nothing is written
+  // at closing.
   bool settingsUnreadable_ = false;
 
   // --- Reading cycle, triggers and start-up: members of their own below this line. ---
