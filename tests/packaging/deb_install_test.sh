@@ -94,7 +94,7 @@ if [ -e "$settings" ]; then
   echo "settings written at Quit to $settings"
 fi
 
-unit=/lib/systemd/system/qtm614-log@.service
+unit=/usr/lib/systemd/system/qtm614-log@.service
 if [ -e "$unit" ]; then
   ln -s "$unit" "$work/qtm614-log@test.service"
   out=$(systemd-analyze verify "$work/qtm614-log@test.service" 2>&1)

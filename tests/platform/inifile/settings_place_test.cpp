@@ -57,6 +57,7 @@ constexpr char kExecutableFolder[] = "{root}\\Programs\\QTM614\\";
 constexpr char kMarker[] = "{root}\\Programs\\QTM614\\qtm614-installed.txt";
 constexpr char kShipped[] = "{root}\\Programs\\QTM614\\QTM614ini-default.txt";
 constexpr char kPerUser[] = "{root}\\Roaming\\QTM614\\QTM614ini.txt";
+constexpr char kHomeConfig[] = "{root}\\Roaming\\QTM614\\QTM614ini.txt";  // no other place
 const PlaceCase kCases[] = {
     {"NoMarkerKeepsTheFileBesideTheExecutable",
      false,
