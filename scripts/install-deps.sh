@@ -6,8 +6,8 @@
 # --windows adds what the Windows tree needs: the mingw cross compiler, GoogleTest's sources and
 # Wine for 32-bit programs, which lives on the i386 architecture. Where that architecture cannot be
 # added, the compiler is still installed and the file build/wine-unavailable says why, so that the
-# test command skips the Wine runs loudly. Further packages may be named as arguments (the run
-# command adds what a desktop needs).
+# test command skips the Wine runs loudly. It adds what the packages and their tests need too.
+# Further packages may be named as arguments (the run command adds what a desktop needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +22,12 @@ packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchm
 wine_packages=()
 wine_marker=build/wine-unavailable
 if [ $windows -eq 1 ]; then
-  packages+=(g++-mingw-w64-i686-posix googletest zip)
+  packages+=(g++-mingw-w64-i686-posix googletest zip nsis)
+  # The test command (which passes --windows) also packs and checks the Debian package: man
+  # pages and icons made at build time, lintian, the menu entry's and metainfo's validators,
+  # systemd-analyze for the service, a click at Quit.
+  packages+=(scdoc librsvg2-bin gzip dpkg-dev lintian desktop-file-utils appstream systemd groff
+             man-db xdotool)
   wine_packages=(wine wine32:i386)
 fi
 

@@ -22,6 +22,8 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+echo "=== Debian package"
+scripts/package-deb.sh
 # The thread-sanitizer tree builds only what the threaded tests (pseudo-terminal adapters) need.
 echo "=== configure and build: tsan"
 cmake --preset tsan >/dev/null
