@@ -41,6 +41,13 @@ rm -f build/windows/qtm614-windows.zip
 echo "build/windows/qtm614-windows.zip:"
 unzip -l build/windows/qtm614-windows.zip
 
+# Without NSIS (Debian's nsis) there is no installer: loudly, and a failure under CI=true.
+if ! command -v makensis >/dev/null; then
+  echo "WARNING: no makensis (package nsis): build/windows/qtm614-setup.exe is NOT made" >&2
+  rm -f build/windows/qtm614-setup.exe
+  [ "${CI:-}" = true ] && exit 1
+  exit 0
+fi
 version=$(sed -n 's/^project(QTM614 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 logger=()
 [ -e "$installer_files/qtm614-log.exe" ] && logger=(-DWITH_LOGGER)
