@@ -38,5 +38,10 @@ sed -e 's|^ExecStart=/usr/bin/qtm614-log |ExecStart=/usr/bin/true |' \
     "$source/packaging/linux/qtm614-log@.service" >"$unit"
 out=$(systemd-analyze verify "$unit" 2>&1)
 [ -z "$out" ] || fail "systemd-analyze verify: $out"
+# The logger opens serial ports: nothing may close the devices to it (ProtectClock= implies a
+# DeviceAllow=, which closes every other device).
+closing=$(grep -E '^(PrivateDevices=yes|DevicePolicy=|DeviceAllow=|ProtectClock=yes)' \
+  "$source/packaging/linux/qtm614-log@.service")
+[ -z "$closing" ] || fail "the unit closes the serial ports to the logger: $closing"
 [ $status -ne 0 ] || echo "desktop entry, metainfo, man pages and the service's unit are valid"
 exit $status
