@@ -92,7 +92,7 @@ TEST_F(InstalledCopyTest, TheUsersFileIsReadAndTheOneBesideTheProgramIsNot) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "qtm614: settings file " + perUserFile() + "\n");
   EXPECT_EQ(w().ePortNum->text(), "7");
-  EXPECT_EQ(w().eAdapterType->text(), "99") << "the spec's default, not the shipped file's";
+  EXPECT_EQ(w().eAdapterType->text(), "99") << "the program's default, not the shipped file's";
   ASSERT_TRUE(closeMainWindow());
   EXPECT_EQ(readFile(folder() + "usr/bin/QTM614ini.txt"), "[Port]\r\nNumber=4\r\n");
 }
