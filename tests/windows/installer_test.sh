@@ -2,7 +2,7 @@
 # The installer under Wine, in a prefix of its own: a silent install for the current user, the
 # installed program started from its place (both windows, reading lines, closed by its close
 # box) saving its settings to %APPDATA%\QTM614, then a silent uninstall that removes every file
-# it installed and leaves the settings.
+# it installed and leaves the settings; then an install for all users and its uninstall.
 #   installer_test.sh PREFIX SETUP PROBE WORKDIR
 set -uo pipefail
 prefix=$1 setup=$2 probe=$3 work=$4
@@ -91,4 +91,19 @@ wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QTM614'
 [ -e "$settings" ] || fail "the uninstall removed the user's settings"
 [ $status -eq 0 ] && echo "uninstalled: every installed file gone, the settings kept"
 rm -rf "$appdata/Roaming/QTM614"
+
+# For all users (Wine's user may): into Program Files and the common Start menu, and out again.
+everyone="$prefix/drive_c/Program Files/QTM614"
+common_shortcut="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QTM614.lnk"
+wine "$setup" /S /AllUsers </dev/null >/dev/null 2>&1
+wineserver -w
+got=$(cd "$everyone" 2>/dev/null && ls | LC_ALL=C sort)
+[ "$got" = "$want" ] || fail "installed for all users into $everyone: $(echo $got)"
+[ -e "$common_shortcut" ] || fail "no Start-menu entry for all users"
+wine "$everyone/uninstall.exe" /S </dev/null >/dev/null 2>&1
+wineserver -w
+[ ! -e "$everyone" ] && [ ! -e "$common_shortcut" ] || fail "left after the all-users uninstall"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QTM614' </dev/null \
+  >/dev/null 2>&1 && fail "the all-users uninstall entry is left"
+[ $status -eq 0 ] && echo "for all users: installed and uninstalled"
 exit $status
