@@ -12,6 +12,7 @@
 #include "platform/gui/form.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/timer.h"
+#include "platform/inifile/settings_place.h"
 
 inline constexpr char vers[] = "29 Aug 16**B**";
 inline constexpr char kIniFileName[] = "QTM614ini.txt";
@@ -98,7 +99,10 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
   // Writes the settings file; returns the failure's text ("" on success).
   std::string saveSettings();
 
-  // The settings file existed but could not be read: it is kept as it is at closing.
+  // Where the settings file is, found when it is loaded.
+  qtm614::SettingsPlace settingsPlace_;
+  // The settings file existed but could not be read, or no file can be used: nothing is written
+  // at closing.
   bool settingsUnreadable_ = false;
   // The displayed readings' CSV file of the settings key [Log] "CSV File", when set.
   ReadingLog readingLog_;

@@ -1,20 +1,20 @@
-// The settings file beside the executable: loaded into the controls at creation (each write into
-// an edit box runs its change handler), written back from the controls at closing.
+// The settings file: loaded into the controls at creation (each write into an edit box runs its
+// change handler), written back from the controls at closing. It lives beside the executable, or
+// in the user's own folder for an installed copy (platform/inifile/settings_place.h).
 
 #include <cctype>
+#include <cstdio>
 
 #include "app/qtm614u1.h"
 #include "platform/gui/executable_folder.h"
 #include "platform/inifile/ini_file.h"
+#include "platform/inifile/settings_place.h"
 #include "platform/msgbox/message_box.h"
 
 namespace {
 
-std::string settingsPath() { return qtm614::executableFolder() + kIniFileName; }
-
-// The folder of the settings file, with its trailing separator.
-std::string settingsFolder() {
-  const std::string path = settingsPath();
+// The folder of the settings file in use, with its trailing separator (empty when there is none).
+std::string folderOf(const std::string& path) {
   return path.substr(0, path.find_last_of("/\\") + 1);
 }
 
@@ -22,11 +22,37 @@ void setBoxText(qtm614::EditBox* box, const std::string& text) { box->setText(te
 
 std::string boxText(const qtm614::EditBox* box) { return box->text(); }
 
+// Says on standard error which file is used, for whoever looks for it.
+void tellWhichFile(const qtm614::SettingsPlace& place) {
+  if (place.file.empty()) {
+    std::fprintf(
+        stderr,
+        "qtm614: no settings file: %s; the default settings are used and nothing is saved\n",
+        place.refusal.c_str());
+  } else if (!place.startFrom.empty()) {
+    std::fprintf(stderr, "qtm614: settings file %s (not there yet: starting from %s)\n",
+                 place.file.c_str(), place.startFrom.c_str());
+  } else {
+    std::fprintf(stderr, "qtm614: settings file %s\n", place.file.c_str());
+  }
+}
+
 }  // namespace
 
 void Tqtm614f1::loadSettings() {
-  const qtm614::IniFile ini(settingsPath());
-  if (const auto& error = ini.loadError()) {
+  const std::string folder = qtm614::executableFolder();
+  settingsPlace_ = qtm614::findSettingsPlace(folder, kIniFileName);
+  laTutsURL->setCaption(qtm614::readmePointer(folder, settingsPlace_.installed));
+  tellWhichFile(settingsPlace_);
+  if (settingsPlace_.file.empty()) {
+    // Never the current folder: defaults, and nothing written at closing.
+    settingsUnreadable_ = true;
+    qtm614::showMessage("No settings file can be used: " + settingsPlace_.refusal +
+                        ".\rThe default settings are used, and nothing is saved when the " +
+                        "program closes.");
+  }
+  const qtm614::IniFile ini(settingsPlace_.file, settingsPlace_.startFrom);
+  if (const auto& error = ini.loadError(); error && !settingsPlace_.file.empty()) {
     settingsUnreadable_ = true;
     qtm614::showMessage("The settings file " + error->path + " could not be read: " +
                         error->reason + ".\rThe default settings are used, and the file is " +
@@ -42,11 +68,15 @@ void Tqtm614f1::loadSettings() {
              ini.readString("Timings", "Tture Conversion Allowance", "1000"));
   setBoxText(eSecsBtwReads, ini.readString("Timings", "Secs Between Reads", "1"));
   // Beyond the six keys the program writes: kept in the file as it is when it is saved.
-  readingLog_.configure(ini.readString("Log", "CSV File", ""), settingsFolder());
+  readingLog_.configure(ini.readString("Log", "CSV File", ""), folderOf(settingsPlace_.file));
 }
 
 std::string Tqtm614f1::saveSettings() {
-  qtm614::IniFile ini(settingsPath());
+  // The per-user folder is made at the first save; a failure there is the save's failure.
+  if (!settingsPlace_.folderToMake.empty()) {
+    if (auto failure = qtm614::makeFolders(settingsPlace_.folderToMake)) return *failure;
+  }
+  qtm614::IniFile ini(settingsPlace_.file, settingsPlace_.startFrom);
   sTmp = cbShowRawValues->isChecked() ? "Yes" : "No";
   const struct {
     const char* section;

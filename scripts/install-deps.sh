@@ -36,6 +36,12 @@ group core "every build and test" \
   xvfb xauth x11-utils
 group windows "the Windows tree's build" g++-mingw-w64-i686-posix googletest zip
 group wine "the Windows tree's runs under Wine" --arch i386 wine wine32:i386
+# Man pages and icons made at build time, the Debian package and the Windows installer, and their
+# checks: lintian, the menu entry's and metainfo's validators, systemd-analyze for the service, a
+# click at Quit.
+group packaging "the packages and their checks" \
+  scdoc librsvg2-bin gzip dpkg-dev lintian desktop-file-utils appstream systemd groff man-db \
+  xdotool nsis
 
 selected=(core)
 extra=()

@@ -24,6 +24,12 @@ for preset in default asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+echo "=== Debian package"
+if [ -e build/packaging-unavailable ]; then
+  echo "WARNING: SKIPPING the Debian package: $(cat build/packaging-unavailable)." >&2
+else
+  scripts/package-deb.sh
+fi
 # The thread-sanitizer tree builds only what the threaded tests (pseudo-terminal adapters) need.
 echo "=== configure and build: tsan"
 cmake --preset tsan >/dev/null

@@ -14,8 +14,9 @@ std::optional<std::string>& folderOverride() {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
+// An empty folder stays empty: it stands for an executable whose folder cannot be found.
 std::string withSeparator(std::string folder) {
-  if (folder.empty() || !isSeparator(folder.back())) folder += '/';
+  if (!folder.empty() && !isSeparator(folder.back())) folder += '/';
   return folder;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The folder of the running executable, ending in a path separator. Tests point it elsewhere.
+// The folder of the running executable, ending in a path separator; "" when the system does not
+// tell where the executable is. Tests point it elsewhere.
 
 #include <optional>
 #include <string>
@@ -7,8 +8,8 @@
 namespace qtm614 {
 
 std::string executableFolder();
-// Makes executableFolder() return folder (a trailing separator is added if missing); nullopt
-// restores the real folder.
+// Makes executableFolder() return folder (a trailing separator is added if missing, and "" stays
+// ""); nullopt restores the real folder.
 void overrideExecutableFolder(std::optional<std::string> folder);
 
 }  // namespace qtm614

@@ -23,15 +23,22 @@ void setIn(std::vector<std::string>& lines, const std::string& section, const st
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  const ini::ReadResult read = ini::readWholeFile(path_);
+IniFile::IniFile(std::string path) : IniFile(std::move(path), std::string()) {}
+
+IniFile::IniFile(std::string path, const std::string& startFrom) : path_(std::move(path)) {
+  std::string readFrom = path_;
+  ini::ReadResult read = ini::readWholeFile(readFrom);
+  if (!read.exists && !read.reason && !startFrom.empty()) {
+    readFrom = startFrom;
+    read = ini::readWholeFile(readFrom);
+  }
   if (read.reason) {
-    loadError_ = IniError{path_, *read.reason};
+    loadError_ = IniError{readFrom, *read.reason};
     return;
   }
   ini::DecodedText decoded = ini::decodeText(read.content);
   if (decoded.failure) {
-    loadError_ = IniError{path_, *decoded.failure};
+    loadError_ = IniError{readFrom, *decoded.failure};
     return;
   }
   encoding_ = decoded.encoding;

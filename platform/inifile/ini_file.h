@@ -39,6 +39,9 @@ class IniFile {
   // but cannot be read, or holds no text this class can write back, leaves loadError() set, and
   // every read then gives the default.
   explicit IniFile(std::string path);
+  // The same, but while no file is at path the content comes from the file at startFrom (a
+  // shipped default), and save() writes it, with the values set, to path.
+  IniFile(std::string path, const std::string& startFrom);
 
   const std::string& path() const { return path_; }
   const std::optional<IniError>& loadError() const { return loadError_; }

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,11 @@ class LibraryMessages : public ReadingFixture {
     showWindows();
     w().buTryGetGoingClick();
     w().buTryGetGoingClick();
-    seen += ::testing::internal::GetCapturedStderr();
+    // The program's own line naming its settings file is not the library's.
+    std::istringstream stderrLines(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(stderrLines, line);) {
+      if (line.rfind("qtm614: settings file ", 0) != 0) seen += line + "\n";
+    }
     ui.onBoxOpen({});
     return seen;
   }

@@ -46,6 +46,16 @@ export FAKE=$fake PATH="$fake/bin:$PATH"
 core="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format-14 xvfb xauth x11-utils"
 windows="g++-mingw-w64-i686-posix googletest zip"
 wine="wine wine32:i386"
+# The packages of every further group the script declares (the cases below treat them as
+# installed, so that only the three groups above are in play).
+others=""
+while read -r line; do
+  eval "set -- $line"
+  shift 2
+  [ "${1:-}" = --arch ] && shift 2
+  others+=" $*"
+done < <(sed -e ':a' -e '/\\$/{N;s/\\\n//;ba' -e '}' "$script" |
+           grep -E '^group ' | grep -vE '^group (core|windows|wine) ')
 
 failures=0
 # name | uid | machine (installed groups; flags: sudo offline no-foreign-archs i386 unknown=PKG)
@@ -58,7 +68,7 @@ while IFS='|' read -r name uid machine ci args status markers calls message; do
   echo "stale reason" >"$work/tree/build/wine-unavailable"
   for item in $machine; do
     case $item in
-      core | windows | wine) printf '%s\n' ${!item} >>"$fake/installed" ;;
+      core | windows | wine | others) printf '%s\n' ${!item} >>"$fake/installed" ;;
       i386) echo i386 >"$fake/archs" ;;
       unknown=*) echo "${item#unknown=}" >>"$fake/unknown" ;;
       *) touch "$fake/$item" ;;
@@ -88,18 +98,18 @@ while IFS='|' read -r name uid machine ci args status markers calls message; do
     echo "ok   $name"
   fi
 done <<'TABLE'
-all installed: no apt-get at all, the old marker goes|1000|core windows wine i386||--all|0||0|-
-a user without root skips only the missing group, loudly|1000|core windows||--all|0|wine|0|WARNING: cannot install wine wine32:i386 for the Windows tree's runs under Wine: installing needs root
-the same under CI fails the run|1000|core windows|true|--all|1|wine|0|ERROR: under CI every package must be installable
-a missing core package without root is an error|1000|windows wine i386||--all|1|core|0|ERROR: cannot install cmake
-root installs what is missing after one update|0|core i386||--all|0||3|-
-password-less sudo works as root does|1000|core windows i386 sudo||--all|0||2|-
-no network: the missing groups are skipped|0|core offline i386||--all|0|windows wine|3|apt-get could not install g++-mingw-w64-i686-posix googletest zip (no network
-no i386: only the Wine group is skipped|0|core windows no-foreign-archs||--all|0|wine|0|the i386 architecture cannot be added
-no i386 under CI fails the run|0|core windows no-foreign-archs|true|--all|1|wine|0|ERROR: cannot install wine
-a package that does not exist marks its group|0|core windows i386 unknown=wine32:i386||--all|0|wine|2|Unable to locate package wine32:i386
-only the groups asked for are looked at|1000|core||--windows|0|windows wine|0|WARNING: cannot install g++-mingw
-the core group alone by default, an earlier marker kept|1000|core|||0|wine|0|-
-extra packages join the core group|1000|core||qt6-wayland|1|core wine|0|ERROR: cannot install qt6-wayland
+all installed: no apt-get at all, the old marker goes|1000|core windows wine i386 others||--all|0||0|-
+a user without root skips only the missing group, loudly|1000|core windows others||--all|0|wine|0|WARNING: cannot install wine wine32:i386 for the Windows tree's runs under Wine: installing needs root
+the same under CI fails the run|1000|core windows others|true|--all|1|wine|0|ERROR: under CI every package must be installable
+a missing core package without root is an error|1000|windows wine i386 others||--all|1|core|0|ERROR: cannot install cmake
+root installs what is missing after one update|0|core i386 others||--all|0||3|-
+password-less sudo works as root does|1000|core windows i386 sudo others||--all|0||2|-
+no network: the missing groups are skipped|0|core offline i386 others||--all|0|windows wine|3|apt-get could not install g++-mingw-w64-i686-posix googletest zip (no network
+no i386: only the Wine group is skipped|0|core windows no-foreign-archs others||--all|0|wine|0|the i386 architecture cannot be added
+no i386 under CI fails the run|0|core windows no-foreign-archs others|true|--all|1|wine|0|ERROR: cannot install wine
+a package that does not exist marks its group|0|core windows i386 unknown=wine32:i386 others||--all|0|wine|2|Unable to locate package wine32:i386
+only the groups asked for are looked at|1000|core others||--windows|0|windows wine|0|WARNING: cannot install g++-mingw
+the core group alone by default, an earlier marker kept|1000|core others|||0|wine|0|-
+extra packages join the core group|1000|core others||qt6-wayland|1|core wine|0|ERROR: cannot install qt6-wayland
 TABLE
 [ $failures -eq 0 ]

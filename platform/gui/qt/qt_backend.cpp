@@ -28,6 +28,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
   // Closing the main window ends the program, even while the readings window is still up; the
   // neutral form says when.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The installed menu entry's id, so that the desktop matches the windows to its entry and icon.
+  QGuiApplication::setDesktopFileName("org.qtm614.QTM614");
 }
 
 QtBackend::~QtBackend() = default;

@@ -18,6 +18,9 @@ TEST_F(ExecutableFolderTest, OverrideGetsASeparatorAndCanBeUndone) {
   EXPECT_EQ(qtm614::executableFolder(), "/tmp/somewhere/");
   qtm614::overrideExecutableFolder("C:\\Users\\x\\");
   EXPECT_EQ(qtm614::executableFolder(), "C:\\Users\\x\\");
+  // An executable whose folder is unknown: no separator turns it into the root folder.
+  qtm614::overrideExecutableFolder("");
+  EXPECT_EQ(qtm614::executableFolder(), "");
   qtm614::overrideExecutableFolder(std::nullopt);
   EXPECT_EQ(qtm614::executableFolder(), "/headless/");
 }
