@@ -17,8 +17,7 @@ Ds18b20::Ds18b20(const ThermometerSetup& setup)
 }
 
 void Ds18b20::powerOnRegister() {
-  pad_[0] = 0x50;  // 0550h = +85 degrees
-  pad_[1] = 0x05;
+  setTemperatureRegister(0x0550);  // +85 degrees
   pad_[5] = 0xFF;
   pad_[6] = 0x0C;
   pad_[7] = 0x10;
@@ -27,15 +26,10 @@ void Ds18b20::powerOnRegister() {
 void Ds18b20::storeTemperature(std::int32_t sixteenths) {
   // Below 12 bits the lowest bits are undefined; this chip gives 0 there.
   const int undefinedBits = 12 - resolutionBits();
-  const std::int32_t raw = sixteenths & ~((std::int32_t{1} << undefinedBits) - 1);
-  pad_[0] = static_cast<std::uint8_t>(raw & 0xFF);
-  pad_[1] = static_cast<std::uint8_t>((raw >> 8) & 0xFF);
+  setTemperatureRegister(sixteenths & ~((std::int32_t{1} << undefinedBits) - 1));
 }
 
-std::int32_t Ds18b20::wholeDegrees() const {
-  const auto raw = static_cast<std::int16_t>((pad_[1] << 8) | pad_[0]);
-  return raw >> 4;
-}
+std::int32_t Ds18b20::wholeDegrees() const { return temperatureRegister() >> 4; }
 
 void Ds18b20::writeScratchpadByte(int index, std::uint8_t value) {
   if (index == 2) value = configAsStored(value);
@@ -47,14 +41,12 @@ std::int64_t Ds18b20::conversionTime() const {
 }
 
 void Ds18b20::copyToEeprom() {
-  eepromTh_ = pad_[2];
-  eepromTl_ = pad_[3];
+  copyAlarmLimitsToEeprom();
   eepromConfig_ = pad_[4];
 }
 
 void Ds18b20::recallFromEeprom() {
-  pad_[2] = eepromTh_;
-  pad_[3] = eepromTl_;
+  recallAlarmLimits();
   pad_[4] = eepromConfig_;
 }
 
