@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/diagnostic_boxes.h"
 #include "app/qtm614u1.h"
 #include "onewire/tmex_support.h"
 #include "platform/clock/clock.h"
@@ -33,6 +34,8 @@ void Tqtm614f1::FormActivate() {
 bool Tqtm614f1::boTryToStart(std::int32_t& liTmpL) {
   udrTMExtenStrtSessPlusTMSetupTmp =
       udrTryTMExendedStartSessionPlusTMSetup(siPortNum, siAdapterType);
+  // The library's reasons, now that its call has returned and before the program's own box.
+  showPendingDiagnostics();
   const TudrTMExtenStrtSessPlusTMSetup R = udrTMExtenStrtSessPlusTMSetupTmp;
   const bool boResultL = R.boSessionValid;
   if (!boResultL) {

@@ -16,6 +16,13 @@ endfunction()
 # Warnings are errors in our own code; the root folder is the include root ("platform/clock/clock.h").
 function(qtm614_setup_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 (Linux's and mingw's) warns of overlapping copies inside ordinary std::string code
+  # after inlining (GCC bug 105329): false, and fatal under -Werror. Off for GCC 12 alone; the
+  # check in tests/compiler fails where the warning is on again.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

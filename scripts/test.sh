@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh --windows
+# Every group of packages; a group that cannot be installed is skipped loudly below, or fails the
+# run under CI=true (install-deps.sh).
+scripts/install-deps.sh --all
 
 export QT_QPA_PLATFORM=offscreen
 # Qt wants a private runtime folder; CI machines often have none.
@@ -30,9 +32,13 @@ cmake --build --preset tsan --target ds2480b_pty_test ds2480b_scan_test ds2480b_
   qtm614-scan ds2480b-emulator
 echo "=== configure and build: windows"
 windows_start=$SECONDS
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-scripts/package-windows.sh
+if [ -e build/windows-unavailable ]; then
+  echo "WARNING: SKIPPING the Windows tree: $(cat build/windows-unavailable)." >&2
+else
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows
+  scripts/package-windows.sh
+fi
 windows_built=$((SECONDS - windows_start))
 
 for preset in default asan tsan; do
@@ -41,7 +47,9 @@ for preset in default asan tsan; do
 done
 
 echo "=== tests: windows (under Wine)"
-if [ -e build/wine-unavailable ]; then
+if [ -e build/windows-unavailable ]; then
+  echo "WARNING: SKIPPED every test of the Windows tree, which was not built." >&2
+elif [ -e build/wine-unavailable ]; then
   echo "WARNING: SKIPPING every Wine run of the Windows tree: $(cat build/wine-unavailable)." >&2
   echo "WARNING: the Windows tree was built and its files checked, but none of its programs ran." >&2
   # What needs no Wine: the programs' imports and subsystem, read with objdump. (CTest itself
@@ -54,12 +62,16 @@ if [ -e build/wine-unavailable ]; then
     -P tests/windows/check_gui_program.cmake || status=1
 else
   windows_tests_start=$SECONDS
+  rm -f build/windows/wine-retries.log
   ctest --preset windows || status=1
   # The tests leave the prefixes' wineservers running, so that each of them starts quickly.
   for prefix in build/windows/wine-prefix build/windows/wine-prefix-vendor; do
     [ -d "$prefix" ] && WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true
   done
   echo "windows tree: built in ${windows_built} s, tested in $((SECONDS - windows_tests_start)) s"
+  retries=0
+  [ ! -e build/windows/wine-retries.log ] || retries=$(wc -l <build/windows/wine-retries.log)
+  echo "windows tree: Wine died at a program's start and was retried $retries time(s)"
 fi
 echo "test command: $SECONDS s in all"
 exit $status

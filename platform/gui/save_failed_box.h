@@ -11,6 +11,10 @@ namespace qtm614 {
 
 enum class SaveFailedChoice { TryAgain, CloseWithoutSaving };
 
+// The box's two buttons, named by what they do, on every backend.
+inline constexpr const char* kTryAgainCaption = "Try again";
+inline constexpr const char* kCloseWithoutSavingCaption = "Close without saving";
+
 using SaveFailedBoxFunction = std::function<SaveFailedChoice(const std::string& text)>;
 
 SaveFailedChoice askAfterFailedSave(const std::string& text);

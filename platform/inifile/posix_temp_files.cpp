@@ -23,11 +23,15 @@ void removeStaleTempFiles(const std::string& folder, const std::string& fileName
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dirFd = ::dirfd(dir);
+  const uid_t saver = ::geteuid();
   while (const dirent* entry = ::readdir(dir)) {
     if (!isOurTempFile<char>(entry->d_name, fileName)) continue;
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec < now.tv_sec - kStaleAfterSeconds) {
+    // Another user's file stays, whatever the folder lets this user do: it may be that user's
+    // save in progress or their own file, and is no leftover of ours.
+    if (S_ISREG(st.st_mode) && st.st_uid == saver &&
+        st.st_mtim.tv_sec < now.tv_sec - kStaleAfterSeconds) {
       ::unlinkat(dirFd, entry->d_name, 0);
     }
   }

@@ -16,27 +16,36 @@ DiagnosticSink& installedSink() {
   return sink;
 }
 
-void toStandardError(const Diagnostic& d) {
+int silenced = 0;
+
+}  // namespace
+
+void writeDiagnosticToStandardError(const Diagnostic& d) {
   const std::string& name = programName();
   const std::string line = (name.empty() ? "" : name + ": ") + std::string(d.text) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 
-}  // namespace
-
-void setDiagnosticSink(DiagnosticSink sink) { installedSink() = std::move(sink); }
+DiagnosticSink setDiagnosticSink(DiagnosticSink sink) {
+  return std::exchange(installedSink(), std::move(sink));
+}
 
 void setDiagnosticProgramName(std::string name) { programName() = std::move(name); }
 
 std::string diagnosticProgramName() { return programName(); }
 
 void reportDiagnostic(std::string_view cause, std::string_view text) {
+  if (silenced > 0) return;
   const Diagnostic d{cause, text};
   if (const DiagnosticSink& sink = installedSink()) {
     sink(d);
   } else {
-    toStandardError(d);
+    writeDiagnosticToStandardError(d);
   }
 }
+
+DiagnosticsSilenced::DiagnosticsSilenced() { ++silenced; }
+
+DiagnosticsSilenced::~DiagnosticsSilenced() { --silenced; }
 
 }  // namespace qtm614::tmex

@@ -21,13 +21,26 @@ struct Diagnostic {
 
 using DiagnosticSink = std::function<void(const Diagnostic&)>;
 
-// Installs the sink; an empty function brings the default sink back.
-void setDiagnosticSink(DiagnosticSink sink);
+// Installs the sink (an empty function brings the default sink back) and returns the one it
+// replaced, so that a caller can watch the messages and hand them on.
+DiagnosticSink setDiagnosticSink(DiagnosticSink sink);
+// What the default sink does, for a sink that keeps the line on standard error as well.
+void writeDiagnosticToStandardError(const Diagnostic& d);
 // The name the default sink writes before each message.
 void setDiagnosticProgramName(std::string name);
 std::string diagnosticProgramName();
 
 // Called by the library's parts.
 void reportDiagnostic(std::string_view cause, std::string_view text);
+
+// While one of these lives, messages are dropped: the library tidies up at the program's exit
+// without a word (session_table.cpp).
+class DiagnosticsSilenced {
+ public:
+  DiagnosticsSilenced();
+  ~DiagnosticsSilenced();
+  DiagnosticsSilenced(const DiagnosticsSilenced&) = delete;
+  DiagnosticsSilenced& operator=(const DiagnosticsSilenced&) = delete;
+};
 
 }  // namespace qtm614::tmex

@@ -1,11 +1,14 @@
 #include "platform/tmex/session_table.h"
 
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/tmex/diagnostics.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 
@@ -31,6 +34,13 @@ void endTaken(std::map<std::int32_t, Session>::iterator it) {
   std::unique_ptr<PortDriver> driver = std::move(it->second.driver);
   sessions().erase(it);
   driver->released();
+}
+
+// Armed after the first session of each port type has opened, so that it runs before the
+// statics which that port type made at its first use (its simulated networks, for one) go.
+void armExitCleanUp(std::int16_t portType) {
+  static std::set<std::int16_t> armed;
+  if (armed.insert(portType).second) std::atexit(&endSessionsAtExit);
 }
 
 template <typename Pred>
@@ -74,6 +84,7 @@ std::int32_t startSession(std::int16_t portNum, std::int16_t portType, void* opt
   PortDriver* driver = opening.driver.get();
   sessions().emplace(handle, Session{portType, portNum, std::move(opening.driver)});
   driver->opened(handle);
+  armExitCleanUp(portType);
   return handle;
 }
 
@@ -96,6 +107,11 @@ void endSessionsOfPortType(std::int16_t portType) {
 
 void endAllSessions() {
   endWhere([](const Session&) { return true; });
+}
+
+void endSessionsAtExit() {
+  const DiagnosticsSilenced quiet;
+  endAllSessions();
 }
 
 std::size_t openSessionCount(std::int16_t portType) {

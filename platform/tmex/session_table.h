@@ -3,7 +3,8 @@
 //
 // Handles are positive, start at 10001 and are never reused within a run, so that they can never
 // be taken for a failure code such as 0 or 2. A new session on a port (type and number) that has
-// one already takes the port over: the older session is ended first.
+// one already takes the port over: the older session is ended first. The program's normal exit
+// ends the sessions still open.
 
 #include <cstdint>
 
@@ -21,6 +22,11 @@ PortDriver* findSession(std::int32_t handle);
 std::int16_t endSession(std::int32_t handle);
 void endSessionsOfPortType(std::int16_t portType);
 void endAllSessions();
+// What the library does itself when the program exits normally (the end of main, or exit): every
+// session still open ends as a takeover ends it, a strong pull-up back to normal first, without
+// the entry points (no hook sees it) and without messages. Registered with atexit once a session
+// of a port type has opened; the program entry also calls it when its message loop has ended.
+void endSessionsAtExit();
 std::size_t openSessionCount(std::int16_t portType);
 
 }  // namespace qtm614::tmex

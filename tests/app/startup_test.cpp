@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reading_support.h"
@@ -126,8 +127,8 @@ TEST_P(FailingStartTest, ShowsTheFourLineBoxPostsBothPanesAndReadsNothing) {
     showWindows();
   }
 
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0],
+  ASSERT_EQ(programMessages().size(), 1u);
+  EXPECT_EQ(programMessages()[0],
             "Encountered Error code: " + std::to_string(c.code) +
                 "\r Attempt to set up session failed.\rConcise message was: " + c.conciseText +
                 "\rVerbose message was: " + c.verboseText + " Clsing now.");
@@ -236,15 +237,16 @@ TEST_F(StartUp, TickDuringAFailedTrysBoxReadsWithTheEarlierHandle) {
   ASSERT_TRUE(w().tiReadRepeatedly->isEnabled());
   port.clearCalls();
   std::int32_t handleDuringTheBox = 0;
+  bool ticked = false;  // one tick, although on Windows the library's own box comes first
   ui.onBoxOpen([&](const qtm614::HeadlessBackend::Box&) {
     handleDuringTheBox = w().liSessHdl;
-    w().tiReadRepeatedlyTimer();
+    if (!std::exchange(ticked, true)) w().tiReadRepeatedlyTimer();
   });
 
   w().buTryGetGoingClick();
 
   EXPECT_EQ(handleDuringTheBox, working);
-  ASSERT_EQ(messages().size(), 1u);
+  ASSERT_EQ(programMessages().size(), 1u);
   EXPECT_EQ(w().liSessHdl, -201);
   EXPECT_EQ(port.count(EntryPoint::StrongAccess), 1u);
   for (const auto& call : port.calls()) {

@@ -205,7 +205,7 @@ TEST_P(PortEditTest, StopsRepetitionAndDisablesBothButtonsUntilASessionStarts) {
 
   box->setText(e.failing);
   w().buTryGetGoingClick();
-  ASSERT_EQ(messages().size(), 1u);
+  ASSERT_EQ(programMessages().size(), 1u);
   EXPECT_FALSE(w().buTakeTture->isEnabled());
   EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
 

@@ -178,11 +178,14 @@ TEST_F(W1NetlinkReading, WithoutTheKernelsW1SubsystemTheSessionDoesNotStart) {
   EXPECT_FALSE(w().boStartParamsOkay);
   EXPECT_EQ(w().liSessHdl, 0);
   EXPECT_NE(err.find("/proc/net/connector has no \"w1 3:1\" line"), std::string::npos) << err;
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0].rfind("Encountered Error code: 0\r Attempt to set up session failed.", 0),
-            0u)
+  // The library's reason first, then the program's own box.
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_NE(messages()[0].find("/proc/net/connector has no \"w1 3:1\" line"), std::string::npos)
       << messages()[0];
-  EXPECT_NE(messages()[0].find("Call of TMExtendedStartSession failed"), std::string::npos);
+  EXPECT_EQ(messages()[1].rfind("Encountered Error code: 0\r Attempt to set up session failed.", 0),
+            0u)
+      << messages()[1];
+  EXPECT_NE(messages()[1].find("Call of TMExtendedStartSession failed"), std::string::npos);
 }
 
 // Another user of the bus acts right before one of our messages(): a bare reset, the kernel's

@@ -1,7 +1,9 @@
 #include "window_fixture.h"
 
+#include "app/diagnostic_boxes.h"
 #include "platform/gui/application.h"
 #include "platform/gui/executable_folder.h"
+#include "platform/tmex/diagnostics.h"
 #include "platform/tmex/testing/library_reset.h"
 #include "tests/support/file_contents.h"
 
@@ -9,11 +11,20 @@ void WindowFixture::SetUp() {
   qtm614::overrideExecutableFolder(folder_.path());
   qtm614::installBackend(&ui);
   qtm614::tmex::resetLibraryForTests();
+  installProgramDiagnostics();
+  // The library's messages are watched on their way to the program's boxes, so that a test of the
+  // program's own boxes can leave them out.
+  qtm614::tmex::DiagnosticSink program = qtm614::tmex::setDiagnosticSink({});
+  qtm614::tmex::setDiagnosticSink([this, program](const qtm614::tmex::Diagnostic& d) {
+    libraryTexts_.emplace(d.text);
+    program(d);
+  });
 }
 
 void WindowFixture::TearDown() {
   destroyWindows();
   qtm614::tmex::resetLibraryForTests();
+  qtm614::tmex::setDiagnosticSink({});
   qtm614::installBackend(nullptr);
   qtm614::overrideExecutableFolder(std::nullopt);
 }
@@ -50,5 +61,13 @@ std::vector<std::string> WindowFixture::boxTexts(bool questions) const {
 }
 
 std::vector<std::string> WindowFixture::messages() const { return boxTexts(false); }
+
+std::vector<std::string> WindowFixture::programMessages() const {
+  std::vector<std::string> texts;
+  for (const std::string& text : messages()) {
+    if (libraryTexts_.count(text) == 0) texts.push_back(text);
+  }
+  return texts;
+}
 
 std::vector<std::string> WindowFixture::saveFailedQuestions() const { return boxTexts(true); }

@@ -1,11 +1,13 @@
 #pragma once
 // A test of the windows: its own executable folder (where the settings file lives), the headless
 // toolkit on a virtual clock (boxes recorded and answered), the driver library as at program
-// start, and the two windows made as the program entry makes them.
+// start with its messages reported as the program entry has them reported, and the two windows
+// made as the program entry makes them.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ class WindowFixture : public ::testing::Test {
 
   // The texts of every message box shown, in order (failed-save questions apart).
   std::vector<std::string> messages() const;
+  // The same without the driver library's own boxes: on Windows a vendor port type without the
+  // vendor's library adds one of those to a failing session start.
+  std::vector<std::string> programMessages() const;
   // The texts of every failed-save question asked, in order.
   std::vector<std::string> saveFailedQuestions() const;
   // The answer to give to the next failed-save question (close without saving once they run out).
@@ -56,6 +61,7 @@ class WindowFixture : public ::testing::Test {
  private:
   std::vector<std::string> boxTexts(bool questions) const;
 
+  std::set<std::string> libraryTexts_;
   qtm614::testing::TempFolder folder_{"qtm614-test-"};
   std::unique_ptr<ProgramWindows> windows_;
 };

@@ -13,6 +13,7 @@
 #include "platform/msgbox/message_box.h"
 #include "platform/tmex/diagnostics.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/session_table.h"
 #include "platform/tmex/tmex_api.h"
 #include "tests/platform/tmex/level_rules.h"
 #include "tests/windows/standin/standin.h"
@@ -100,6 +101,8 @@ TEST_F(VendorLibraryTest, WithoutTheLibraryEveryVendorTypeHasNoDriverAndOneBoxSa
   EXPECT_EQ(TMExtendedStartSession(1, 1, nullptr), kNoDriver);
   EXPECT_EQ(TMExtendedStartSession(3, 6, nullptr), kNoDriver);
   EXPECT_EQ(TMExtendedStartSession(1, 2, nullptr), kNoDriver);
+  EXPECT_TRUE(boxes.empty()) << "a box opened inside a call";
+  showPendingDiagnostics();
   ASSERT_EQ(boxes.size(), 1U);
   EXPECT_NE(boxes[0].find("IBFS32.DLL"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("cannot be loaded"), std::string::npos) << boxes[0];
@@ -107,8 +110,9 @@ TEST_F(VendorLibraryTest, WithoutTheLibraryEveryVendorTypeHasNoDriverAndOneBoxSa
   // not available (0), not "no driver", and the library's absence is no news for it.
   boxes.clear();
   EXPECT_EQ(TMExtendedStartSession(3, qtm614::tmex::kDs2480bPortType, nullptr), 0);
+  showPendingDiagnostics();
   ASSERT_EQ(boxes.size(), 1U);
-  EXPECT_EQ(boxes[0].rfind(R"(cannot open \\.\COM3: )", 0), 0U) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("cannot open COM3: ", 0), 0U) << boxes[0];
   qtm614::installMessageBox(previous);
 }
 
@@ -169,6 +173,29 @@ TEST_F(VendorLibraryTest, OurHandlesWrapTheirsAndTheirAnswersPassThrough) {
   EXPECT_EQ(s.count(), before);
   EXPECT_EQ(TMEndSession(session), 1);
   EXPECT_EQ(s.calls("TMEndSession").size(), 1U);
+  EXPECT_EQ(TMSetup(session), qtm614::tmex::kInvalidSession);
+}
+
+// The program's normal exit ends their sessions that it left open, their pull-up back to normal
+// first, and nothing more reaches them.
+TEST_F(VendorLibraryTest, TheProgramsExitEndsTheirSessionsLeftOpenThePullUpFirst) {
+  const std::int32_t session = startOnStandIn();
+  const StandIn s = standIn();
+  ASSERT_NE(s.count, nullptr);
+  EXPECT_EQ(TMOneWireLevel(session, 0, 1, 0), 1);
+  const int before = s.count();
+  qtm614::tmex::endSessionsAtExit();
+  ASSERT_EQ(s.count(), before + 2);
+  const StandInCall* level = s.at(before);
+  EXPECT_STREQ(level->entry, "TMOneWireLevel");
+  EXPECT_EQ(level->args[0], kStandInFirstSession);
+  EXPECT_EQ(level->args[1], qtm614::tmex::kLevelOperationSet);
+  EXPECT_EQ(level->args[2], qtm614::tmex::kLevelNormal);
+  EXPECT_EQ(level->args[3], qtm614::tmex::kPrimeNow);
+  EXPECT_STREQ(s.at(before + 1)->entry, "TMEndSession");
+  EXPECT_EQ(s.at(before + 1)->args[0], kStandInFirstSession);
+  qtm614::tmex::endSessionsAtExit();
+  EXPECT_EQ(s.count(), before + 2);
   EXPECT_EQ(TMSetup(session), qtm614::tmex::kInvalidSession);
 }
 

@@ -24,7 +24,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 
 command -v wine >/dev/null || {
-  echo "wine_prefix.sh: wine is not installed (scripts/install-deps.sh --windows)" >&2
+  echo "wine_prefix.sh: wine is not installed (scripts/install-deps.sh --wine)" >&2
   exit 1
 }
 

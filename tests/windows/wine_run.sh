@@ -8,11 +8,19 @@
 # matches no test, and GoogleTest passes a filter that selects nothing. For the same reason a run
 # of a GoogleTest program with a filter of exact names fails unless it ran as many tests as it
 # names.
+#
+# The program runs once. Under load Wine itself now and then dies of a signal while it starts a
+# program; only such a death, before the program wrote anything, is retried (at most twice), and
+# every retry is said on standard error and counted in wine-retries.log beside the prefix, which
+# the test command sums up. A program that dies after its first output is not run again: that is
+# the program's own crash, intermittent or not.
 set -uo pipefail
 
 prefix=$1
 shift
 here=$(dirname "$(readlink -f "$0")")
+max_retries=2
+retry_log=$(dirname "$prefix")/wine-retries.log
 
 "$here/wine_prefix.sh" "$prefix" || exit 1
 export WINEPREFIX=$prefix
@@ -31,23 +39,38 @@ for arg in "$@"; do
   esac
 done
 
-if [ -z "$filter" ] || [ $listing -eq 1 ] || [[ $filter == *[*?]* ]]; then
-  wine "$@" | tr -d '\r'
-  exit $?
-fi
-
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-wine "$@" | tr -d '\r' | tee "$output"
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+
+# One run: standard output without CRs, both channels passed on as they come and kept for the
+# checks below.
+run_once() {
+  : >"$output"
+  : >"$errors"
+  # (The copy of standard error is on descriptor 4, so that the shell's own note of a death by a
+  # signal goes to standard error without counting as the program's output.)
+  { wine "$@" 2>&4 | tr -d '\r' | tee "$output"; } 4> >(tee "$errors" >&2)
+  local status=$?
+  wait $! 2>/dev/null # the copy of standard error has written everything
+  return $status
+}
+
+run_once "$@"
 status=$?
-# Under load Wine's loader now and then dies of a signal as a program ends, after its last
-# output. A test program is deterministic: one that crashes by its own fault crashes again.
-if [ $status -ge 128 ]; then
-  echo "wine_run.sh: wine ended by signal $((status - 128)); running the test once more" >&2
-  wine "$@" | tr -d '\r' | tee "$output"
+retries=0
+while [ $status -ge 128 ] && [ ! -s "$output" ] && [ ! -s "$errors" ] &&
+      [ $retries -lt $max_retries ]; do
+  retries=$((retries + 1))
+  echo "wine_run.sh: wine died of signal $((status - 128)) before $(basename "$1") wrote" \
+       "anything; retry $retries of $max_retries" >&2
+  echo "$(date -u +%FT%TZ) signal $((status - 128)) $*" >>"$retry_log"
+  run_once "$@"
   status=$?
-fi
+done
+
 [ $status -eq 0 ] || exit $status
+[ -n "$filter" ] && [ $listing -eq 0 ] && [[ $filter != *[*?]* ]] || exit 0
 positive=${filter%%-*}
 IFS=: read -r -a names <<<"$positive"
 ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\? from .* ran\..*/\1/p' "$output" | tail -1)

@@ -17,7 +17,7 @@ rm -f "$link"
 emulator_pid=""
 if [ $# -gt 0 ]; then
   if [ ! -x "$emulator" ]; then
-    echo "no adapter emulator at $emulator: build the Linux tree first (cmake --build --preset default)" >&2
+    echo "no adapter emulator at $emulator: build the Windows tree first (cmake --build --preset windows builds it in its host part)" >&2
     exit 1
   fi
   "$emulator" "$@" --link "$link" >/dev/null 2>&1 &

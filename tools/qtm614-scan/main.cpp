@@ -1,12 +1,9 @@
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "platform/tmex/diagnostics.h"
+#include "tools/console/console_program.h"
 #include "tools/qtm614-scan/scan.h"
 
-int main(int argc, char** argv) {
+int qtm614::console::consoleProgram(const std::vector<std::string>& args, std::ostream& out,
+                                    std::ostream& err) {
   qtm614::tmex::setDiagnosticProgramName("qtm614-scan");
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return qtm614::scan::scanMain(args, std::cout, std::cerr);
+  return qtm614::scan::scanMain(args, out, err);
 }

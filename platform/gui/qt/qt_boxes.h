@@ -14,8 +14,4 @@ QString toBoxText(const std::string& text);
 void showQtMessageBox(const std::string& title, const std::string& text);
 SaveFailedChoice askQtAfterFailedSave(const std::string& title, const std::string& text);
 
-// The buttons of the failed-save box.
-inline constexpr const char* kTryAgainCaption = "Try again";
-inline constexpr const char* kCloseWithoutSavingCaption = "Close without saving";
-
 }  // namespace qtm614

@@ -14,7 +14,8 @@ namespace qtm614 {
 std::wstring toBoxText(const std::string& text);
 
 void showWin32MessageBox(HWND owner, const std::string& title, const std::string& text);
-// Yes tries again, No closes without saving; there is no Cancel, so Escape drops nothing unseen.
+// The text alone asks; its two buttons read kTryAgainCaption and kCloseWithoutSavingCaption (Yes
+// and No underneath); there is no Cancel, so Escape drops nothing unseen.
 SaveFailedChoice askWin32AfterFailedSave(HWND owner, const std::string& title,
                                          const std::string& text);
 

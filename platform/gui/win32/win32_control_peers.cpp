@@ -68,13 +68,15 @@ void Win32ControlPeer::applyGeometry() {
   MoveWindow(window_, b.left, b.top, b.width, b.height, TRUE);
 }
 
-void Win32ControlPeer::fitWidthToText(const std::string& text, int extra) {
+void Win32ControlPeer::fitToText(const std::string& text, int extra, bool fitHeight) {
   if (control_.row().autoSize) {
     const std::wstring wide = winapi::widen(text);
+    const HFONT font = layoutFont(control_.row().font);
     Rect bounds = control_.bounds();
-    bounds.width =
-        textWidth(layoutFont(control_.row().font), wide.c_str(), static_cast<int>(wide.size())) +
-        extra;
+    bounds.width = textWidth(font, wide.c_str(), static_cast<int>(wide.size())) + extra;
+    // A face taller than the layout's row (Wine's stand-in for the bold System face) would lose
+    // its descenders.
+    if (fitHeight) bounds.height = lineHeight(font);
     control_.setBounds(bounds);
   }
   applyGeometry();
@@ -126,13 +128,13 @@ void Win32EditPeer::command(WORD code) {
 
 Win32LabelPeer::Win32LabelPeer(Label& label)
     : Win32ControlPeer(label, L"STATIC", label.caption(), SS_LEFT | SS_NOPREFIX, 0), label_(label) {
-  fitWidthToText(label.caption(), 0);
+  fitToText(label.caption(), 0, true);
 }
 
 void Win32LabelPeer::refresh(Property what) {
   if (what == Property::Text) {
     SetWindowTextW(window(), winapi::widen(label_.caption()).c_str());
-    fitWidthToText(label_.caption(), 0);
+    fitToText(label_.caption(), 0, true);
     return;
   }
   Win32ControlPeer::refresh(what);
@@ -141,7 +143,7 @@ void Win32LabelPeer::refresh(Property what) {
 Win32CheckBoxPeer::Win32CheckBoxPeer(CheckBox& box)
     : Win32ControlPeer(box, L"BUTTON", box.caption(), BS_AUTOCHECKBOX, 0), box_(box) {
   SendMessageW(window(), BM_SETCHECK, box.isChecked() ? BST_CHECKED : BST_UNCHECKED, 0);
-  fitWidthToText(box.caption(), checkBoxGlyphWidth());
+  fitToText(box.caption(), checkBoxGlyphWidth(), false);
 }
 
 void Win32CheckBoxPeer::refresh(Property what) {

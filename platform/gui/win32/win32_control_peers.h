@@ -34,8 +34,9 @@ class Win32ControlPeer : public ControlPeer {
 
  protected:
   void applyGeometry();
-  // Sets the control's width to what its text needs (auto-size rows), then shows it.
-  void fitWidthToText(const std::string& text, int extra);
+  // Auto-size rows: the control's width (plus extra) and, with fitHeight, its height become what
+  // its text needs in its font; then the control is shown so.
+  void fitToText(const std::string& text, int extra, bool fitHeight);
 
  private:
   Control& control_;

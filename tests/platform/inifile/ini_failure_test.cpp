@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
-#include "tests/platform/inifile/child_process.h"
 #include "tests/platform/inifile/file_status.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,32 +20,18 @@ namespace {
 using qtm614::IniFile;
 using qtm614::testing::ChildResult;
 using qtm614::testing::ChildUser;
+using qtm614::testing::FileSizeLimit;
 using qtm614::testing::inodeOf;
 using qtm614::testing::kNobody;
+using qtm614::testing::limitFileSize;
 using qtm614::testing::modeOf;
 using qtm614::testing::readFile;
 using qtm614::testing::runInChild;
+using qtm614::testing::saveInChild;
 using qtm614::testing::TempFolder;
 using qtm614::testing::writeFile;
 
 constexpr const char* kOld = "[Port]\r\nNumber=1\r\n";
-
-// Runs one write in a child process and sends back the error message, or "ok".
-ChildResult writeInChild(
-    const std::string& path, const std::string& value,
-    const std::function<void()>& prepare = [] {}) {
-  return runInChild([&](const auto& report) {
-    prepare();
-    IniFile ini(path);
-    if (ini.loadError()) {
-      report("load: " + ini.loadError()->message());
-      return 0;
-    }
-    const auto error = ini.writeString("Port", "Number", value);
-    report(error ? error->message() : "ok");
-    return 0;
-  });
-}
 
 TEST(IniFailure, FolderPathThroughARegularFileFailsWithTheReason) {
   TempFolder folder;
@@ -116,11 +101,9 @@ TEST_P(IniSizeLimitTest, FailsTheSaveWithoutEndingTheProgram) {
   writeFile(path, kOld);
   ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(::chmod(folder.path().c_str(), GetParam().folderMode), 0);
-  const ChildResult child = writeInChild(path, std::string(500, '7'), [] {
+  const ChildResult child = saveInChild(path, std::string(500, '7'), ChildUser::kNobody, [] {
     // As a program starts: the signal's default action, whatever this test process did.
-    std::signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{64, 64};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    limitFileSize(64, SIG_DFL);
   });
   ::chmod(folder.path().c_str(), 0755);
   EXPECT_EQ(child.exitStatus, 0) << "the child did not end normally";
@@ -165,9 +148,7 @@ TEST(IniSizeLimit, TheSignalIsIgnoredNotBlockedAndTheProgramsOwnHandlerStays) {
     writeFile(path, kOld);
     const ChildResult child = runInChild(
         [&](const auto& report) {
-          std::signal(SIGXFSZ, c.handler);
-          const rlimit limit{64, 64};
-          ::setrlimit(RLIMIT_FSIZE, &limit);
+          const FileSizeLimit limit(64, c.handler);
           IniFile ini(path);
           const auto error = ini.writeString("Port", "Number", std::string(500, '7'));
           report((error ? error->message() : std::string("saved")) + "; " + fileSizeSignalState());
@@ -257,7 +238,7 @@ TEST_P(IniPermissionTest, WritesWhereTheSystemAllows) {
   ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
   ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
 
-  const ChildResult child = writeInChild(path, "2");
+  const ChildResult child = saveInChild(path, "2");
   ::chmod(folder.path().c_str(), 0755);
   ASSERT_EQ(child.exitStatus, 0) << "the child could not take an unprivileged user";
   std::string expected = c.expectedOutput;

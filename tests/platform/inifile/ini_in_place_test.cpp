@@ -2,35 +2,35 @@
 // save that fails leaves the old file byte for byte.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
-#include "tests/platform/inifile/child_process.h"
 #include "tests/platform/inifile/file_status.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using qtm614::IniFile;
+using qtm614::testing::becomeNobody;
 using qtm614::testing::ChildResult;
 using qtm614::testing::ChildUser;
 using qtm614::testing::inodeOf;
 using qtm614::testing::kNobody;
+using qtm614::testing::limitFileSize;
 using qtm614::testing::readFile;
 using qtm614::testing::runInChild;
+using qtm614::testing::saveInChild;
 using qtm614::testing::TempFolder;
 using qtm614::testing::writeFile;
 
@@ -70,15 +70,8 @@ TEST_P(InPlaceLimitTest, FailedSaveLeavesTheOldBytes) {
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
   const ino_t inode = inodeOf(path);
 
-  const ChildResult child = runInChild([&](const auto& report) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    IniFile ini(path);
-    const rlimit limit{c.limit, c.limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const auto error = ini.writeString("Port", "Number", std::string(c.numberLength, '7'));
-    report(error ? error->message() : "ok");
-    return 0;
-  });
+  const ChildResult child = saveInChild(path, std::string(c.numberLength, '7'), ChildUser::kNobody,
+                                        [&] { limitFileSize(c.limit); });
   ::chmod(folder.path().c_str(), 0755);
   ASSERT_EQ(child.exitStatus, 0);
   EXPECT_EQ(child.output, path + ": File too large");
@@ -135,9 +128,7 @@ TEST(InPlace, FullDiskLeavesTheOldBytes) {
             !fillUp(folder.file("filler"))) {
           return 1;
         }
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-          return 1;
-        }
+        if (!becomeNobody()) return 1;
         const auto error = IniFile(path).writeString("Port", "Number", std::string(40, '7'));
         report(error ? error->reason : "ok");
         report(readFile(path) == old ? "|old bytes" : "|changed");

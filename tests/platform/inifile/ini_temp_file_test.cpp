@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/rename_counter.h"
 #include "tests/support/temp_folder.h"
@@ -20,7 +22,10 @@
 namespace {
 
 using qtm614::IniFile;
+using qtm614::testing::ChildUser;
+using qtm614::testing::kNobody;
 using qtm614::testing::RenameCounter;
+using qtm614::testing::saveInChild;
 using qtm614::testing::TempFolder;
 using qtm614::testing::writeFile;
 
@@ -81,6 +86,41 @@ TEST(IniTempFile, ASaveRemovesOnlyOurStaleTemporaryFiles) {
 
   ASSERT_FALSE(IniFile(folder.file("settings.txt")).writeString("Port", "Number", "2"));
   EXPECT_EQ(folder.entries(), kept);
+}
+
+// A stale file of ours that another user owns is that user's to remove: root's save leaves
+// nobody's, and nobody's save in a folder open to everyone without the sticky bit (where the
+// system would let it) leaves root's. Each saver's own stale file goes.
+TEST(IniTempFile, ASaveRemovesOnlyTheStaleTemporaryFilesOfTheUserWhoSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of two users can be made by root only";
+  const struct {
+    const char* saver;
+    ChildUser user;
+    uid_t uid;
+  } cases[] = {{"root", ChildUser::kSameUser, 0}, {"nobody", ChildUser::kNobody, kNobody}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const std::string settings = folder.file("settings.txt");
+    writeFile(settings, "[Port]\r\nNumber=1\r\n");
+    ASSERT_EQ(::chown(settings.c_str(), kNobody, kNobody), 0);
+    const struct {
+      const char* name;
+      uid_t owner;
+    } stale[] = {{".settings.txt.saving-Root01", 0}, {".settings.txt.saving-Nobod1", kNobody}};
+    std::vector<std::string> kept = {"settings.txt"};
+    for (const auto& file : stale) {
+      const std::string path = folder.file(file.name);
+      writeFile(path, "x");
+      ASSERT_EQ(::chown(path.c_str(), file.owner, file.owner), 0);
+      makeOlder(path, 300);
+      if (file.owner != c.uid) kept.push_back(file.name);
+    }
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_EQ(saveInChild(settings, "2", c.user).output, "ok") << c.saver;
+    EXPECT_EQ(folder.entries(), kept) << c.saver << " saved";
+  }
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/inifile/ini_file.h"
 #include "platform/inifile/win32_in_place.h"
 #include "platform/winapi/wide_text.h"
+#include "tests/platform/inifile/win32_prepared_folder.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,6 +19,7 @@ namespace {
 
 using qtm614::IniFile;
 using qtm614::ini::win32::writeInPlace;
+using qtm614::testing::preparedFolder;
 using qtm614::testing::readFile;
 using qtm614::testing::TempFolder;
 using qtm614::testing::writeFile;
@@ -26,17 +27,6 @@ using qtm614::winapi::widen;
 
 constexpr std::size_t kLimit = 1024;
 const std::string kOld = "[Port]\r\nNumber=1\r\nAdapterType=0\r\n";
-
-// The folder the run script filled before the limit held, as a Windows path.
-std::string preparedFolder() {
-  const char* unixPath = std::getenv("QTM614_PREPARED_FOLDER");
-  if (unixPath == nullptr) return {};
-  std::string path = std::string("Z:") + unixPath;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
 
 TEST(Win32SizeLimit, TheRunHasTheLimit) {
   TempFolder folder;

@@ -48,7 +48,10 @@ TEST_F(TmexDiagnostics, AnUnopenableSerialDeviceIsReportedOnceThroughTheSink) {
   EXPECT_EQ(seen[0].text.rfind(opening, 0), 0U) << seen[0].text;
   EXPECT_GT(seen[0].text.size(), opening.size() + 3) << seen[0].text;
   if (!kWindowsBuild) {
-    EXPECT_EQ(seen[0].text, opening + "No such file or directory");
+    EXPECT_EQ(seen[0].text, opening +
+                                "no such device: is the adapter plugged in? `ls -l "
+                                "/dev/serial/by-id/` lists the adapters plugged in (No such file "
+                                "or directory)");
   }
   EXPECT_EQ(seen[0].cause, "ds2480b.open /nonexistent/ttyX");
   EXPECT_EQ(seen[1].text,

@@ -245,8 +245,10 @@ TEST(ScanThroughDs2480b, ScannerAndEmulatorPrograms) {
   }
   const ScanResult missing = runScanner("/nonexistent/ttyDS2480B");
   EXPECT_EQ(missing.status, kExitFailed);
-  EXPECT_NE(missing.out.find("cannot open /nonexistent/ttyDS2480B: " +
-                             std::string(std::strerror(ENOENT))),
+  EXPECT_NE(missing.out.find("cannot open /nonexistent/ttyDS2480B: no such device: is the adapter "
+                             "plugged in? `ls -l /dev/serial/by-id/` lists the adapters plugged "
+                             "in (" +
+                             std::string(std::strerror(ENOENT)) + ")"),
             std::string::npos)
       << missing.out;
 }

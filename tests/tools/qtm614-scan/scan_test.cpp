@@ -71,7 +71,8 @@ TEST_F(ScanTool, ReportsAPortThatCannotBeUsed) {
       {{3, 1}, "qtm614-scan: no driver for port type 3\n"},
       // The driver's own reason comes under the scanner's name.
       {{5, kPathPortNum, "/nonexistent/ttyX"},
-       "qtm614-scan: cannot open /nonexistent/ttyX: No such file or directory\n"
+       "qtm614-scan: cannot open /nonexistent/ttyX: no such device: is the adapter plugged in? "
+       "`ls -l /dev/serial/by-id/` lists the adapters plugged in (No such file or directory)\n"
        "qtm614-scan: /nonexistent/ttyX is not available\n"},
   };
   for (const Case& c : cases) {

@@ -117,8 +117,9 @@ TEST_F(ScanW1Netlink, WhyTheInterfaceCannotBeUsed) {
 
   kernel.connectors = {"Name            ID\ncn_proc         1:1\n", 0};
   const std::string reason =
-      "the kernel offers no w1 netlink interface: /proc/net/connector has no \"w1 3:1\" line "
-      "(load the module wire; the kernel needs CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)";
+      "the kernel's 1-Wire driver is not loaded: `sudo modprobe wire` loads it (the kernel offers "
+      "no w1 netlink interface: /proc/net/connector has no \"w1 3:1\" line; the kernel needs "
+      "CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)";
   EXPECT_EQ(scan({"20"}), kExitFailed);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "qtm614-scan: cannot list the ports of type 20: " + reason + "\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/tmex/adapters/ds2480b/open_failure_text.h"
 #include "platform/tmex/diagnostics.h"
 #include "platform/tmex/serial_path.h"
 
@@ -356,7 +357,7 @@ tmex::BusMasterFactory ds2480bFactory(const Ds2480bSettings& settings, SerialOpe
     SerialOpenResult opened = open(request.devicePath);
     if (!opened.port) {
       tmex::reportDiagnostic("ds2480b.open " + request.devicePath,
-                             "cannot open " + request.devicePath + ": " + opened.reason);
+                             openFailureText(request.devicePath, opened.error, opened.reason));
       return {nullptr, 0};
     }
     return {std::make_unique<Ds2480bBusMaster>(std::move(opened.port), settings), 0};

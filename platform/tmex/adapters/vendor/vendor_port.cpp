@@ -40,6 +40,12 @@ std::int16_t VendorPort::endSession() {
   return library_.endSession(their_);
 }
 
+void VendorPort::released() {
+  if (ended_) return;
+  library_.oneWireLevel(their_, tmex::kLevelOperationSet, tmex::kLevelNormal, tmex::kPrimeNow);
+  endSession();
+}
+
 tmex::PortOpening openVendorPort(const tmex::PortRequest& request) {
   const LoadResult load = loadVendorLibrary();
   if (load.library == nullptr) {

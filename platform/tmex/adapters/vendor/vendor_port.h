@@ -23,6 +23,9 @@ class VendorPort : public tmex::PortDriver {
   std::int16_t oneWireLevel(std::int16_t operation, std::int16_t level,
                             std::int16_t prime) override;
   std::int16_t endSession() override;
+  // Ended by the library itself (a takeover, the program's exit): their strong pull-up back to
+  // normal first, which their end of a session is not known to do.
+  void released() override;
 
   std::int32_t theirSession() const { return their_; }
 

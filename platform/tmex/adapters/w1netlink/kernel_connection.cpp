@@ -34,8 +34,9 @@ KernelConnection connectToKernel(W1System& system) {
   }
   if (!connectorTableListsW1(*table.text)) {
     return refused("w1netlink.connector",
-                   "the kernel offers no w1 netlink interface: /proc/net/connector has no "
-                   "\"w1 3:1\" line (load the module wire; the kernel needs " +
+                   "the kernel's 1-Wire driver is not loaded: `sudo modprobe wire` loads it (the "
+                   "kernel offers no w1 netlink interface: /proc/net/connector has no \"w1 3:1\" "
+                   "line; the kernel needs " +
                        std::string(kKernelOptions) + ")");
   }
   TransportOpening opened = system.openTransport();

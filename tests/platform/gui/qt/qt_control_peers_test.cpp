@@ -85,7 +85,7 @@ TEST_F(QtControlPeersTest, HandlerThatRewritesTypedTextIsShown) {
   form_ = makeShownForm();
   auto& edit = widgetOf<QLineEdit>(*form_->eText);
   // A handler that refuses anything but digits by putting the text back to "0".
-  form_->onTextChange = [this] {
+  form_->then["eTextChange"] = [this] {
     const std::string& text = form_->eText->text();
     if (text.find_first_not_of("0123456789") != std::string::npos) form_->eText->setText("0");
   };
@@ -163,7 +163,7 @@ TEST_F(QtControlPeersTest, CheckBoxShowsAndDeliversItsState) {
   EXPECT_TRUE(form_->events.empty());
   QTest::mouseClick(&check, Qt::LeftButton);
   EXPECT_FALSE(form_->cbOption->isChecked());
-  EXPECT_EQ(form_->events, std::vector<std::string>{"cbOptionClick"});
+  EXPECT_EQ(form_->events, std::vector<std::string>{"cbOptionClick:0"});
 }
 
 TEST_F(QtControlPeersTest, TabKeyFollowsTheLayoutsTabOrder) {
@@ -171,9 +171,9 @@ TEST_F(QtControlPeersTest, TabKeyFollowsTheLayoutsTabOrder) {
   QWidget& window = windowOf(*form_);
   window.activateWindow();
   QCoreApplication::processEvents();
-  // eText 0, buGo 1, cbOption 2, mePane 3, meLog 4; labels take no focus.
-  const std::vector<Control*> order = {form_->eText,  form_->buGo,  form_->cbOption,
-                                       form_->mePane, form_->meLog, form_->eText};
+  // eText 0, cbOption 1, buGo 2, mePane 3, meLog 4; labels take no focus.
+  const std::vector<Control*> order = {form_->eText,  form_->cbOption, form_->buGo,
+                                       form_->mePane, form_->meLog,    form_->eText};
   qtWidget(*order[0])->setFocus(Qt::TabFocusReason);
   for (std::size_t i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,6 +1,6 @@
 #pragma once
-// A small window of every control kind for the Qt backend's tests, and the fixture that installs
-// a Qt backend and makes the window (shown) as the main form.
+// The fixture of the Qt backend's tests: a Qt backend installed, and the test window of every
+// control kind (backend_test_form.h) made, shown, as the main form.
 
 #include <gtest/gtest.h>
 
@@ -9,41 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/form.h"
-#include "platform/gui/memo.h"
 #include "platform/gui/qt/qt_backend.h"
+#include "tests/platform/gui/backend_test_form.h"
 
 namespace qtm614::testing {
-
-extern const FormLayout kTestFormLayout;
-// The same rows in a window without border icons that cannot be resized.
-extern const FormLayout kFixedFormLayout;
-
-class TestForm : public Form {
- public:
-  explicit TestForm(const FormLayout& layout = kTestFormLayout);
-
-  Button* buGo = nullptr;
-  EditBox* eText = nullptr;
-  Label* laAuto = nullptr;
-  Label* laFixed = nullptr;
-  Label* laBold = nullptr;
-  CheckBox* cbOption = nullptr;
-  Memo* meLog = nullptr;
-  Memo* mePane = nullptr;
-  Timer* tiTick = nullptr;
-
-  // What the handlers saw, in order ("buGoClick", "eTextChange:<text>", "FormClose", ...).
-  std::vector<std::string> events;
-  int closes = 0;
-  int activations = 0;
-  CloseAction closeAction = CloseAction::Free;
-  // Run by eTextChange after it is recorded (a handler that rewrites the text, for instance).
-  std::function<void()> onTextChange;
-
- private:
-  HandlerTable handlers();
-};
 
 // The Qt widget that shows control, as the type the test expects.
 template <class W>

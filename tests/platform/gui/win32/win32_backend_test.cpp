@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/application.h"
@@ -36,7 +38,7 @@ TEST_F(Win32BackendTest, WindowsStandAtTheLayoutsPlaceWithItsClientSize) {
 
 TEST_F(Win32BackendTest, TheReadingsWindowHasASizingFrameAndNoBorderIconsAndNoOwner) {
   form_ = makeShownForm();
-  auto readings = makeShownForm(kWin32ReadingsLikeLayout);
+  auto readings = makeShownForm(kReadingsLikeLayout);
   const HWND window = win32Window(*readings);
   const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   EXPECT_EQ(style & WS_SYSMENU, 0U);  // without it there is no close, minimise or maximise box
@@ -79,6 +81,26 @@ TEST_F(Win32BackendTest, ControlsShowTheirTextsStatesAndPlaces) {
   EXPECT_EQ(label.right - label.left, form_->laBold->bounds().width);
 }
 
+// Its height is its text's too, whatever the layout's row: the bold System face may need more
+// than the 16 pixels its row has (19 under Wine's stand-in faces), and descenders must show.
+TEST_F(Win32BackendTest, AnAutoSizeLabelIsAsTallAsItsText) {
+  form_ = makeShownForm();
+  const HWND bold = win32Control(*form_->laBold);
+  const HDC dc = GetDC(bold);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bold, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(bold, dc);
+  EXPECT_EQ(form_->laBold->bounds().height, metrics.tmHeight);
+  const RECT place = placeOf(bold);
+  EXPECT_EQ(place.bottom - place.top, metrics.tmHeight);
+  EXPECT_EQ(place.top, 45);
+  form_->laBold->setCaption("gjpqy");
+  EXPECT_EQ(placeOf(bold).bottom - placeOf(bold).top, metrics.tmHeight);
+}
+
 TEST_F(Win32BackendTest, FontsAreAskedForAsTheLayoutSays) {
   form_ = makeShownForm();
   const LOGFONTW bold = fontOf(win32Control(*form_->laBold));
@@ -102,10 +124,11 @@ TEST_F(Win32BackendTest, FontsAreAskedForAsTheLayoutSays) {
 TEST_F(Win32BackendTest, TabGoesThroughTheControlsInTheLayoutsTabOrder) {
   form_ = makeShownForm();
   const HWND window = win32Window(*form_);
-  // Created as buGo, eText, laBold, cbOption, meLog; tab orders eText 0, cbOption 1, buGo 2,
-  // meLog 3.
+  // Created as buGo, eText, the labels, cbOption, meLog, mePane; tab orders eText 0, cbOption 1,
+  // buGo 2, mePane 3, meLog 4.
   const std::vector<HWND> expected = {win32Control(*form_->eText), win32Control(*form_->cbOption),
-                                      win32Control(*form_->buGo), win32Control(*form_->meLog)};
+                                      win32Control(*form_->buGo), win32Control(*form_->mePane),
+                                      win32Control(*form_->meLog)};
   HWND at = GetNextDlgTabItem(window, nullptr, FALSE);
   for (const HWND next : expected) {
     EXPECT_EQ(at, next);
@@ -262,7 +285,7 @@ TEST_F(Win32BackendTest, TheMessageLoopEndsWhenTheMainFormCloses) {
 
 TEST_F(Win32BackendTest, AWindowDestroyedByAHandlerIsNotTouchedAfterwards) {
   form_ = makeShownForm();
-  auto second = makeShownForm(kWin32ReadingsLikeLayout);
+  auto second = makeShownForm(kReadingsLikeLayout);
   const HWND window = win32Window(*second);
   second->then["buGoClick"] = [&second] {
     processMessages();
@@ -283,6 +306,8 @@ struct BoxWatch {
   static inline std::vector<bool> enabledWhileOpen;
   static inline bool seen = false;
   static inline int answer = IDOK;
+  static inline std::vector<std::wstring> texts;
+  static inline bool buttonsFit = true;
 
   static LRESULT CALLBACK onEvent(int code, WPARAM w, LPARAM l) {
     if (code == HCBT_ACTIVATE && !seen) {
@@ -293,12 +318,36 @@ struct BoxWatch {
         seen = true;
         owner = GetWindow(box, GW_OWNER);
         for (const HWND window : checked) enabledWhileOpen.push_back(IsWindowEnabled(window));
+        EnumChildWindows(box, &readChild, 0);
         PostMessageW(box, WM_COMMAND, answer, 0);
       }
     }
     return CallNextHookEx(hook, code, w, l);
   }
+  // Each text the box shows, and whether every button is wide enough for its text.
+  static BOOL CALLBACK readChild(HWND child, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    const std::wstring text = textOf(child);
+    if (text.empty()) return TRUE;
+    texts.push_back(text);
+    if (std::wstring_view(name) == L"Button") {
+      const HDC dc = GetDC(child);
+      const HGDIOBJ old =
+          SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(child, dc);
+      RECT r{};
+      GetClientRect(child, &r);
+      if (r.right < size.cx + 8) buttonsFit = false;
+    }
+    return TRUE;
+  }
   explicit BoxWatch(std::vector<HWND> windows, int boxAnswer = IDOK) {
+    texts.clear();
+    buttonsFit = true;
     checked = std::move(windows);
     enabledWhileOpen.clear();
     seen = false;
@@ -311,7 +360,7 @@ struct BoxWatch {
 
 TEST_F(Win32BackendTest, AMessageBoxIsOwnedByTheMainWindowAndNoWindowTakesInputMeanwhile) {
   form_ = makeShownForm();
-  auto readings = makeShownForm(kWin32ReadingsLikeLayout);
+  auto readings = makeShownForm(kReadingsLikeLayout);
   const HWND main = win32Window(*form_);
   const HWND other = win32Window(*readings);
   {
@@ -325,11 +374,19 @@ TEST_F(Win32BackendTest, AMessageBoxIsOwnedByTheMainWindowAndNoWindowTakesInputM
   EXPECT_TRUE(IsWindowEnabled(other));
 }
 
+// One question, in the text alone, and two buttons named by what they do, each wide enough.
 TEST_F(Win32BackendTest, TheFailedSaveBoxAnswersTryAgainOrCloseWithoutSaving) {
   form_ = makeShownForm();
   {
     BoxWatch watch({}, IDYES);
-    EXPECT_EQ(askModalAfterFailedSave("cannot save"), SaveFailedChoice::TryAgain);
+    EXPECT_EQ(askModalAfterFailedSave("Not saved.\rTry again, or close without saving?"),
+              SaveFailedChoice::TryAgain);
+    std::vector<std::wstring> texts = BoxWatch::texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Close without saving",
+                                                L"Not saved.\nTry again, or close without saving?",
+                                                L"Try again"}));
+    EXPECT_TRUE(BoxWatch::buttonsFit);
   }
   {
     BoxWatch watch({}, IDNO);

@@ -51,8 +51,9 @@ TEST_F(W1Start, RefusalsAndTheirReasons) {
          m.connectors = {"Name            ID\ncn_proc         1:1\n", 0};
        },
        1,
-       "the kernel offers no w1 netlink interface: /proc/net/connector has no \"w1 3:1\" line "
-       "(load the module wire; the kernel needs CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)",
+       "the kernel's 1-Wire driver is not loaded: `sudo modprobe wire` loads it (the kernel offers "
+       "no w1 netlink interface: /proc/net/connector has no \"w1 3:1\" line; the kernel needs "
+       "CONFIG_W1, CONFIG_CONNECTOR and CONFIG_W1_CON)",
        0},
       {"no connectors at all",
        [](W1KernelModel& m) {
