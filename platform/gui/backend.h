@@ -35,7 +35,11 @@ class FormPeer {
 
 class Backend {
  public:
+  Backend() = default;
   virtual ~Backend() = default;
+  // A backend stands for the one toolkit and its message loop; it is never copied.
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
   virtual std::unique_ptr<FormPeer> createFormPeer(Form& form) = 0;
   // Made in the layout's creation order, after the form's peer.
   virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control) = 0;

@@ -2,24 +2,26 @@
 
 #include <utility>
 
+#include "platform/tmex/adapters/ds2480b/ds2480b_command_layout.h"
+#include "platform/tmex/adapters/ds2480b/ds2480b_protocol.h"
 #include "tools/ds2480b-emulator/line_rate.h"
 
 namespace qtm614::emulator {
 namespace {
 
-constexpr std::uint8_t kDataMode = 0xE1;
-constexpr std::uint8_t kCommandMode = 0xE3;
-constexpr std::uint8_t kTerminate = 0xF1;
+// The adapter's encoding, as the driver knows it.
+using namespace ds2480b::layout;
+constexpr std::uint8_t kDataMode = ds2480b::kSwitchToDataMode;
+constexpr std::uint8_t kCommandMode = ds2480b::kSwitchToCommandMode;
+constexpr std::uint8_t kTerminate = ds2480b::kTerminatePulse;
 
-// Reset answers carry bits 7-6 set and the DS2480B chip id 011 in bits 4-2.
-constexpr std::uint8_t kResetAnswerBase = 0xCC;
-// What a finished pulse begun by a single-bit slot answers: a 5 V pulse's echo.
-constexpr std::uint8_t kPullUpAfterBitAnswer = 0xEC;
-
-constexpr unsigned kProgramPulseDuration = 2;
-constexpr unsigned kBaudRate = 7;
-constexpr unsigned kStrongPullUpDuration = 3;
-constexpr unsigned kInfinite = 7;
+constexpr unsigned parameterCode(ds2480b::Parameter parameter) {
+  return static_cast<unsigned>(parameter);
+}
+constexpr unsigned kProgramPulseDuration = parameterCode(ds2480b::Parameter::ProgramPulseDuration);
+constexpr unsigned kBaudRate = parameterCode(ds2480b::Parameter::BaudRate);
+constexpr unsigned kStrongPullUpDuration = parameterCode(ds2480b::Parameter::StrongPullUpDuration);
+constexpr unsigned kInfinite = ds2480b::kInfiniteDuration;
 
 std::int64_t strongPullUpMicros(unsigned code) {
   // Code 6 is reserved; it is taken as the longest finite duration.
@@ -30,18 +32,22 @@ std::int64_t strongPullUpMicros(unsigned code) {
 
 std::int64_t programPulseMicros(unsigned code) { return std::int64_t{32} << code; }
 
-std::uint8_t resetStatusBits(ResetOutcome outcome) {
+std::uint8_t resetAnswer(ResetOutcome outcome) {
+  ResetStatus status = ResetStatus::None;
   switch (outcome) {
     case ResetOutcome::Shorted:
-      return 0;
+      status = ResetStatus::Shorted;
+      break;
     case ResetOutcome::Presence:
-      return 1;
+      status = ResetStatus::Presence;
+      break;
     case ResetOutcome::AlarmingPresence:
-      return 2;
+      status = ResetStatus::AlarmingPresence;
+      break;
     case ResetOutcome::NoPresence:
       break;
   }
-  return 3;
+  return kResetAnswerBase | static_cast<std::uint8_t>(status);
 }
 
 }  // namespace
@@ -125,7 +131,7 @@ std::optional<std::int64_t> Ds2480bModel::pulseDeadline() const {
 }
 
 void Ds2480bModel::noteSpeed(std::uint8_t command) {
-  const unsigned speed = (command >> 2) & 3u;
+  const unsigned speed = speedOf(command);
   speed_ = speed;
   if (speed == 1) ++counters_.flexibleCommands;
   if (speed == 2) ++counters_.overdriveCommands;
@@ -133,46 +139,47 @@ void Ds2480bModel::noteSpeed(std::uint8_t command) {
 
 void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
                                  std::vector<std::uint8_t>& answers) {
-  if ((byte & 0x01u) == 0) return;  // not a command byte: ignored
-  if ((byte & 0x80u) == 0) {
+  if ((byte & kCommandMarker) == 0) return;  // not a command byte: ignored
+  if ((byte & kBusCommand) == 0) {
     if (calibrated_) handleConfiguration(byte, answers);
     return;
   }
-  const unsigned function = (byte >> 5) & 3u;
+  const Function function = functionOf(byte);
   // Until the timing byte has arrived the chip cannot read the host's bytes reliably.
-  if (!calibrated_ && function != 2) return;
+  if (!calibrated_ && function != Function::Reset) return;
   switch (function) {
-    case 0: {  // single bit
+    case Function::SingleBit: {
       noteSpeed(byte);
       ++counters_.singleBits;
-      const bool pullUp = (byte & 0x02u) != 0;
-      const bool read = bus_.touchBit((byte & 0x10u) != 0, pullUp);
-      send(answers, static_cast<std::uint8_t>((byte & 0xFCu) | (read ? 0x03u : 0x00u)));
+      const bool pullUp = (byte & kPullUpAfter) != 0;
+      const bool read = bus_.touchBit((byte & kFlag) != 0, pullUp);
+      send(answers, static_cast<std::uint8_t>((byte & kEchoedCommandBits) | (read ? kBitRead : 0)));
       if (pullUp) startPulse(kPullUpAfterBitAnswer, false, true, nowMicros);
       return;
     }
-    case 1:  // search accelerator on or off
+    case Function::SearchAccelerator:  // on or off
       noteSpeed(byte);
-      accelerator_ = (byte & 0x10u) != 0;
+      accelerator_ = (byte & kFlag) != 0;
       searchAnswered_ = false;
       return;
-    case 2: {  // reset
+    case Function::Reset: {
       noteSpeed(byte);
       if (!calibrated_) {
         calibrated_ = true;
         ++counters_.timingResets;
-        send(answers, kResetAnswerBase | resetStatusBits(ResetOutcome::NoPresence));
+        send(answers, resetAnswer(ResetOutcome::NoPresence));
         return;
       }
       ++counters_.busResets;
-      send(answers, kResetAnswerBase | resetStatusBits(bus_.reset()));
+      send(answers, resetAnswer(bus_.reset()));
       return;
     }
-    default:
+    case Function::Pulse:
       break;
   }
-  if ((byte & 0x0Cu) == 0x0Cu) {  // pulse
-    startPulse(static_cast<std::uint8_t>(byte & 0xFCu), (byte & 0x10u) != 0, false, nowMicros);
+  if ((byte & kPulseSpeedBits) == kPulseSpeedBits) {  // pulse
+    startPulse(static_cast<std::uint8_t>(byte & kEchoedCommandBits), (byte & kFlag) != 0, false,
+               nowMicros);
     return;
   }
   if (byte == kDataMode) dataMode_ = true;
@@ -180,17 +187,17 @@ void Ds2480bModel::handleCommand(std::uint8_t byte, std::int64_t nowMicros,
 }
 
 void Ds2480bModel::handleConfiguration(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
-  const unsigned parameter = (byte >> 4) & 7u;
-  const unsigned value = (byte >> 1) & 7u;
+  const unsigned parameter = (byte >> kParameterShift) & kFieldMask;
+  const unsigned value = (byte >> kValueShift) & kFieldMask;
   if (parameter == 0) {
     if (value == 0) return;  // parameter code 000 does not exist
     ++counters_.configReads;
-    send(answers, static_cast<std::uint8_t>(parameters_[value] << 1));
+    send(answers, static_cast<std::uint8_t>(parameters_[value] << kValueShift));
     return;
   }
   ++counters_.configWrites;
   parameters_[parameter] = static_cast<std::uint8_t>(value);
-  send(answers, static_cast<std::uint8_t>(byte & 0xFEu));
+  send(answers, static_cast<std::uint8_t>(byte & ~kCommandMarker));
 }
 
 void Ds2480bModel::handleDataByte(std::uint8_t byte, std::vector<std::uint8_t>& answers) {

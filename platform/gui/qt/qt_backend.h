@@ -17,8 +17,6 @@ class QtBackend : public Backend {
   // Starts Qt with the program's arguments, or shares the QApplication that runs already.
   QtBackend(int& argc, char** argv);
   ~QtBackend() override;
-  QtBackend(const QtBackend&) = delete;
-  QtBackend& operator=(const QtBackend&) = delete;
 
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
   std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;

@@ -20,8 +20,6 @@ class Win32Backend : public Backend {
  public:
   Win32Backend();
   ~Win32Backend() override;
-  Win32Backend(const Win32Backend&) = delete;
-  Win32Backend& operator=(const Win32Backend&) = delete;
 
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
   std::unique_ptr<ControlPeer> createControlPeer(Control& control) override;

@@ -16,8 +16,7 @@ Ds18s20::Ds18s20(const ThermometerSetup& setup)
 }
 
 void Ds18s20::powerOnRegister() {
-  pad_[0] = 0xAA;  // 00AAh = +85 degrees
-  pad_[1] = 0x00;
+  setTemperatureRegister(0x00AA);  // +85 degrees
   pad_[4] = 0xFF;
   pad_[5] = 0xFF;
   pad_[6] = 0x0C;
@@ -29,29 +28,19 @@ void Ds18s20::storeTemperature(std::int32_t sixteenths) {
   // recover sixteenths as whole - 0.25 + (16 - COUNT_REMAIN) / 16.
   const std::int32_t halves = floorDiv(sixteenths + 4, 8);
   const std::int32_t whole = floorDiv(sixteenths + 4, 16);
-  pad_[0] = static_cast<std::uint8_t>(halves & 0xFF);
-  pad_[1] = static_cast<std::uint8_t>((halves >> 8) & 0xFF);
+  setTemperatureRegister(halves);
   pad_[6] = static_cast<std::uint8_t>(12 - (sixteenths - 16 * whole));
   pad_[7] = 0x10;
 }
 
-std::int32_t Ds18s20::wholeDegrees() const {
-  const auto raw = static_cast<std::int16_t>((pad_[1] << 8) | pad_[0]);
-  return raw >> 1;
-}
+std::int32_t Ds18s20::wholeDegrees() const { return temperatureRegister() >> 1; }
 
 void Ds18s20::writeScratchpadByte(int index, std::uint8_t value) {
   pad_[static_cast<std::size_t>(2 + index)] = value;
 }
 
-void Ds18s20::copyToEeprom() {
-  eepromTh_ = pad_[2];
-  eepromTl_ = pad_[3];
-}
+void Ds18s20::copyToEeprom() { copyAlarmLimitsToEeprom(); }
 
-void Ds18s20::recallFromEeprom() {
-  pad_[2] = eepromTh_;
-  pad_[3] = eepromTl_;
-}
+void Ds18s20::recallFromEeprom() { recallAlarmLimits(); }
 
 }  // namespace qtm614::tmex::devices

@@ -54,6 +54,24 @@ class ThermometerChip : public RomDevice {
   // Sets the power-on scratchpad (bytes 0-7, with bytes 2-4 from the EEPROM).
   void powerOn();
 
+  // The temperature register, scratchpad bytes 0 (low) and 1 (high), in the chip's own coding.
+  std::int16_t temperatureRegister() const {
+    return static_cast<std::int16_t>((pad_[1] << 8) | pad_[0]);
+  }
+  void setTemperatureRegister(std::int32_t raw) {
+    pad_[0] = static_cast<std::uint8_t>(raw & 0xFF);
+    pad_[1] = static_cast<std::uint8_t>((raw >> 8) & 0xFF);
+  }
+  // The alarm limits TH and TL, scratchpad bytes 2 and 3, to and from the EEPROM.
+  void copyAlarmLimitsToEeprom() {
+    eepromTh_ = pad_[2];
+    eepromTl_ = pad_[3];
+  }
+  void recallAlarmLimits() {
+    pad_[2] = eepromTh_;
+    pad_[3] = eepromTl_;
+  }
+
   std::array<std::uint8_t, 8> pad_{};
   std::uint8_t eepromTh_;
   std::uint8_t eepromTl_;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/tmex/adapters/ds2480b/ds2480b_protocol.h"
 #include "platform/tmex/adapters/simulated/simulated_bus_master.h"
 #include "tests/tools/ds2480b/test_buses.h"
 #include "tools/ds2480b-emulator/network_bus.h"
@@ -198,6 +201,116 @@ TEST(Ds2480bModel, ProgramPulseIsCountedAndNotAPullUp) {
   EXPECT_EQ(t.bus.pullUpStarts, 0);
   EXPECT_EQ(feed(t.model, {0xF1}), Bytes{0xFC});
   EXPECT_EQ(t.bus.pullUpEnds, 0);
+}
+
+// The driver and the emulated adapter read the encoding from one table; this sends the driver's
+// own commands and reads the answers with the driver's own decoding, so a literal byte creeping
+// back into either side shows here.
+TEST(Ds2480bModel, AnswersTheDriversCommandsAsTheDriverReadsThem) {
+  using ds2480b::Speed;
+  const Speed speeds[] = {Speed::Standard, Speed::Flexible, Speed::Overdrive};
+
+  struct ResetCase {
+    ResetOutcome outcome;
+    ds2480b::BusState state;
+  };
+  const ResetCase resets[] = {{ResetOutcome::Presence, ds2480b::BusState::Presence},
+                              {ResetOutcome::AlarmingPresence, ds2480b::BusState::AlarmingPresence},
+                              {ResetOutcome::NoPresence, ds2480b::BusState::NoPresence},
+                              {ResetOutcome::Shorted, ds2480b::BusState::Shorted}};
+  for (Speed speed : speeds) {
+    const unsigned code = static_cast<unsigned>(speed);
+    for (const ResetCase& r : resets) {
+      Calibrated t;
+      t.bus.outcome = r.outcome;
+      const Bytes answer = feed(t.model, {ds2480b::resetCommand(speed)});
+      ASSERT_EQ(answer.size(), 1u) << code;
+      const auto decoded = ds2480b::decodeResetAnswer(answer[0]);
+      ASSERT_TRUE(decoded.has_value()) << code << " " << int{answer[0]};
+      EXPECT_EQ(decoded->bus, r.state) << code;
+      EXPECT_EQ(t.model.speed(), code);
+    }
+    for (bool value : {false, true}) {
+      for (bool pullUp : {false, true}) {
+        Calibrated t;
+        t.bus.reads = {true};  // a 1 slot reads 1, a 0 slot 0
+        const std::uint8_t command = ds2480b::singleBitCommand(value, speed, pullUp);
+        const Bytes answer = feed(t.model, {command});
+        ASSERT_EQ(answer.size(), 1u) << int{command};
+        EXPECT_EQ(ds2480b::decodeSingleBitAnswer(command, answer[0]), value) << int{command};
+        ASSERT_EQ(t.bus.slots.size(), 1u);
+        EXPECT_EQ(t.bus.slots[0], std::make_pair(value, pullUp)) << int{command};
+        EXPECT_EQ(t.model.speed(), code);
+        ASSERT_EQ(t.model.pulseRunning(), pullUp) << int{command};
+        if (pullUp) {
+          const Bytes end = feed(t.model, {ds2480b::kTerminatePulse});
+          ASSERT_EQ(end.size(), 1u);
+          EXPECT_TRUE(ds2480b::isPulseEndAnswer(end[0])) << int{end[0]};
+        }
+      }
+    }
+    for (bool on : {true, false}) {
+      Calibrated t;
+      EXPECT_EQ(feed(t.model, {ds2480b::searchAcceleratorCommand(on, speed)}), Bytes{});
+      EXPECT_EQ(t.model.searchAcceleratorOn(), on);
+      EXPECT_EQ(t.model.speed(), code);
+    }
+  }
+
+  // Every parameter but the baud rate (which would move the line) written and read back.
+  using ds2480b::Parameter;
+  const Parameter parameters[] = {Parameter::PullDownSlewRate,     Parameter::ProgramPulseDuration,
+                                  Parameter::StrongPullUpDuration, Parameter::Write1LowTime,
+                                  Parameter::SampleOffset,         Parameter::LoadSensorThreshold};
+  for (Parameter parameter : parameters) {
+    for (std::uint8_t value = 0; value < 8; ++value) {
+      Calibrated t;
+      const std::uint8_t write = ds2480b::configWriteCommand(parameter, value);
+      EXPECT_EQ(feed(t.model, {write}), Bytes{ds2480b::configWriteAnswer(write)}) << int{write};
+      EXPECT_EQ(t.model.parameter(static_cast<unsigned>(parameter)), value) << int{write};
+      const Bytes read = feed(t.model, {ds2480b::configReadCommand(parameter)});
+      ASSERT_EQ(read.size(), 1u) << int{write};
+      EXPECT_EQ(ds2480b::decodeConfigReadAnswer(read[0]), value) << int{write};
+    }
+  }
+
+  {
+    Calibrated t;
+    const auto known = ds2480b::knownStateCommands();
+    const auto expected = ds2480b::knownStateAnswers();
+    EXPECT_EQ(feed(t.model, Bytes(known.begin(), known.end())),
+              Bytes(expected.begin(), expected.end()));
+    EXPECT_FALSE(t.model.searchAcceleratorOn());
+    EXPECT_EQ(t.model.parameter(static_cast<unsigned>(Parameter::StrongPullUpDuration)),
+              ds2480b::kInfiniteDuration);
+  }
+  for (Speed speed : speeds) {
+    Calibrated t;
+    const auto detection = ds2480b::detectionCommands(speed);
+    const Bytes answers = feed(t.model, Bytes(detection.begin(), detection.end()));
+    ASSERT_EQ(answers.size(), ds2480b::kDetectionAnswerCount);
+    EXPECT_TRUE(ds2480b::detectionAnswered(
+        speed, std::span<const std::uint8_t, ds2480b::kDetectionAnswerCount>(answers.data(),
+                                                                             answers.size())));
+  }
+
+  {
+    Calibrated t;
+    EXPECT_EQ(feed(t.model, {ds2480b::pulseCommand(false, false)}), Bytes{});
+    EXPECT_TRUE(t.model.pulseRunning());
+    EXPECT_EQ(t.bus.pullUpStarts, 1) << "a 5 V pulse, not a 12 V one";
+    const Bytes end = feed(t.model, {ds2480b::kTerminatePulse});
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_TRUE(ds2480b::isPulseEndAnswer(end[0])) << int{end[0]};
+    EXPECT_EQ(t.model.counters().programPulses, 0u);
+
+    EXPECT_EQ(feed(t.model, {ds2480b::kSwitchToDataMode}), Bytes{});
+    EXPECT_TRUE(t.model.inDataMode());
+    EXPECT_EQ(feed(t.model, {ds2480b::kSwitchToCommandMode, ds2480b::resetCommand(Speed::Standard)})
+                  .size(),
+              1u);
+    EXPECT_FALSE(t.model.inDataMode());
+  }
 }
 
 // Decodes the accelerator's answer independently of the driver: ROM bit n is in bits 2n, 2n+1.

@@ -3,81 +3,77 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/tmex/adapters/ds2480b/ds2480b_command_layout.h"
+
 namespace qtm614::ds2480b {
 namespace {
 
-// Command bytes: bit 7 and bit 0 set, function in bits 6-5, speed in bits 3-2.
-constexpr std::uint8_t kSingleBitBase = 0x81;
-constexpr std::uint8_t kSearchAcceleratorBase = 0xA1;
-constexpr std::uint8_t kResetBase = 0xC1;
-constexpr std::uint8_t kPulseBase = 0xED;
-
-// Reset answers: bits 7-6 set, bits 4-2 the chip id (011 for the DS2480B); bit 5 is free.
-constexpr std::uint8_t kResetAnswerMask = 0xDC;
-constexpr std::uint8_t kResetAnswerExpected = 0xCC;
+using namespace layout;
 
 std::uint8_t speedBits(Speed speed) {
-  return static_cast<std::uint8_t>((static_cast<unsigned>(speed) & 0x3u) << 2);
+  return static_cast<std::uint8_t>((static_cast<unsigned>(speed) & kSpeedMask) << kSpeedShift);
 }
 
-std::uint8_t bit(bool on, unsigned position) {
-  return static_cast<std::uint8_t>((on ? 1u : 0u) << position);
-}
+std::uint8_t flag(bool on, std::uint8_t mask) { return on ? mask : std::uint8_t{0}; }
 
 }  // namespace
 
-std::uint8_t resetCommand(Speed speed) { return kResetBase | speedBits(speed); }
+std::uint8_t resetCommand(Speed speed) { return busCommand(Function::Reset) | speedBits(speed); }
 
 std::uint8_t singleBitCommand(bool value, Speed speed, bool strongPullUpAfter) {
-  return kSingleBitBase | bit(value, 4) | speedBits(speed) | bit(strongPullUpAfter, 1);
+  return busCommand(Function::SingleBit) | flag(value, kFlag) | speedBits(speed) |
+         flag(strongPullUpAfter, kPullUpAfter);
 }
 
 std::uint8_t searchAcceleratorCommand(bool on, Speed speed) {
-  return kSearchAcceleratorBase | bit(on, 4) | speedBits(speed);
+  return busCommand(Function::SearchAccelerator) | flag(on, kFlag) | speedBits(speed);
 }
 
 std::uint8_t pulseCommand(bool program12V, bool armAfterEveryByte) {
-  return kPulseBase | bit(program12V, 4) | bit(armAfterEveryByte, 1);
+  return kPulseCommand | flag(program12V, kFlag) | flag(armAfterEveryByte, kPullUpAfter);
 }
 
 std::uint8_t configWriteCommand(Parameter parameter, std::uint8_t value) {
-  return static_cast<std::uint8_t>(((static_cast<unsigned>(parameter) & 0x7u) << 4) |
-                                   ((value & 0x7u) << 1) | 0x1u);
+  return static_cast<std::uint8_t>(
+      ((static_cast<unsigned>(parameter) & kFieldMask) << kParameterShift) |
+      ((value & kFieldMask) << kValueShift) | kCommandMarker);
 }
 
 std::uint8_t configReadCommand(Parameter parameter) {
-  return static_cast<std::uint8_t>(((static_cast<unsigned>(parameter) & 0x7u) << 1) | 0x1u);
+  return static_cast<std::uint8_t>(
+      ((static_cast<unsigned>(parameter) & kFieldMask) << kValueShift) | kCommandMarker);
 }
 
 std::uint8_t configWriteAnswer(std::uint8_t command) {
-  return static_cast<std::uint8_t>(command & 0xFEu);
+  return static_cast<std::uint8_t>(command & ~kCommandMarker);
 }
 
 std::optional<std::uint8_t> decodeConfigReadAnswer(std::uint8_t answer) {
-  if ((answer & 0xF1u) != 0) return std::nullopt;
-  return static_cast<std::uint8_t>((answer >> 1) & 0x7u);
+  if ((answer & ~(kFieldMask << kValueShift)) != 0) return std::nullopt;
+  return static_cast<std::uint8_t>((answer >> kValueShift) & kFieldMask);
 }
 
 std::optional<ResetAnswer> decodeResetAnswer(std::uint8_t answer) {
-  if ((answer & kResetAnswerMask) != kResetAnswerExpected) return std::nullopt;
+  if ((answer & kResetAnswerMask) != kResetAnswerBase) return std::nullopt;
+  // In the order of layout::ResetStatus.
   static constexpr BusState kStates[4] = {BusState::Shorted, BusState::Presence,
                                           BusState::AlarmingPresence, BusState::NoPresence};
-  return ResetAnswer{kStates[answer & 0x3u], (answer & 0x20u) != 0};
+  return ResetAnswer{kStates[answer & kResetStatusMask], (answer & kProgramVoltage) != 0};
 }
 
 std::optional<bool> decodeSingleBitAnswer(std::uint8_t command, std::uint8_t answer) {
-  if ((answer & 0xFCu) != (command & 0xFCu)) return std::nullopt;
-  switch (answer & 0x3u) {
-    case 0x3u:
+  if ((answer & kEchoedCommandBits) != (command & kEchoedCommandBits)) return std::nullopt;
+  switch (answer & kBitRead) {
+    case kBitRead:
       return true;
-    case 0x0u:
+    case 0:
       return false;
     default:
       return std::nullopt;
   }
 }
 
-bool isPulseEndAnswer(std::uint8_t answer) { return (answer & 0xE0u) == 0xE0u; }
+bool isPulseEndAnswer(std::uint8_t answer) { return (answer & kPulseEndBits) == kPulseEndBits; }
 
 std::array<std::uint8_t, kConfigurationLength> configurationCommands() {
   return {configWriteCommand(Parameter::PullDownSlewRate, 3),
