@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/main_window_state.h"
 #include "conversions/smallhelpers.h"
-#include "onewire/main_window_state.h"
 #include "platform/gui/form.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/timer.h"
