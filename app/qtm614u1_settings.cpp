@@ -12,10 +12,6 @@ namespace {
 
 std::string settingsPath() { return qtm614::executableFolder() + kIniFileName; }
 
-void setBoxText(qtm614::EditBox* box, const std::string& text) { box->setText(text); }
-
-std::string boxText(const qtm614::EditBox* box) { return box->text(); }
-
 }  // namespace
 
 void Tqtm614f1::loadSettings() {
@@ -26,15 +22,15 @@ void Tqtm614f1::loadSettings() {
                         error->reason + ".\rThe default settings are used, and the file is " +
                         "left as it is when the program closes.");
   }
-  setBoxText(ePortNum, ini.readString("Port", "Number", "99"));
-  setBoxText(eAdapterType, ini.readString("Port", "AdapterType", "99"));
-  setBoxText(eChipID0, ini.readString("Chip", "ID-Chip A", "1111.2222.3333.4444"));
+  ePortNum->setText(ini.readString("Port", "Number", "99"));
+  eAdapterType->setText(ini.readString("Port", "AdapterType", "99"));
+  eChipID0->setText(ini.readString("Chip", "ID-Chip A", "1111.2222.3333.4444"));
   sTmp = ini.readString("View", "Show Raw Values", "Y");
   cbShowRawValues->setChecked(!sTmp.empty() &&
                               std::toupper(static_cast<unsigned char>(sTmp[0])) == 'Y');
-  setBoxText(eWaitBetweenHalvesOfTtureRead,
-             ini.readString("Timings", "Tture Conversion Allowance", "1000"));
-  setBoxText(eSecsBtwReads, ini.readString("Timings", "Secs Between Reads", "1"));
+  eWaitBetweenHalvesOfTtureRead->setText(
+      ini.readString("Timings", "Tture Conversion Allowance", "1000"));
+  eSecsBtwReads->setText(ini.readString("Timings", "Secs Between Reads", "1"));
 }
 
 std::string Tqtm614f1::saveSettings() {
@@ -45,11 +41,11 @@ std::string Tqtm614f1::saveSettings() {
     const char* key;
     std::string value;
   } entries[] = {
-      {"Port", "Number", boxText(ePortNum)},
-      {"Port", "AdapterType", boxText(eAdapterType)},
-      {"Chip", "ID-Chip A", boxText(eChipID0)},
-      {"Timings", "Tture Conversion Allowance", boxText(eWaitBetweenHalvesOfTtureRead)},
-      {"Timings", "Secs Between Reads", boxText(eSecsBtwReads)},
+      {"Port", "Number", ePortNum->text()},
+      {"Port", "AdapterType", eAdapterType->text()},
+      {"Chip", "ID-Chip A", eChipID0->text()},
+      {"Timings", "Tture Conversion Allowance", eWaitBetweenHalvesOfTtureRead->text()},
+      {"Timings", "Secs Between Reads", eSecsBtwReads->text()},
       {"View", "Show Raw Values", sTmp},
   };
   // The six writes build the new text; it reaches the disk in one replacement.
