@@ -2,7 +2,7 @@
 
 ProgramWindows::ProgramWindows() {
   main = qtm614::createForm(qtm614f1);
-  pMainWindowState = main.get();
+  pOneWireWindowFields = main.get();
   readings = qtm614::createForm(ReadingsF1);
 }
 
@@ -11,7 +11,7 @@ ProgramWindows::~ProgramWindows() {
   ReadingsF1 = nullptr;
   main.reset();
   qtm614f1 = nullptr;
-  pMainWindowState = nullptr;
+  pOneWireWindowFields = nullptr;
 }
 
 void ProgramWindows::show() {

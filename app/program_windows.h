@@ -1,7 +1,8 @@
 #pragma once
 // The program's two windows, made as the program entry makes them: the main window into
-// qtm614f1 (which the 1-Wire layer reads through pMainWindowState), then the readings window into
-// ReadingsF1. Destroying the record destroys both and clears the three references.
+// qtm614f1 (whose chip IDs and session handle the 1-Wire layer reads through
+// pOneWireWindowFields), then the readings window into ReadingsF1. Destroying the record destroys
+// both and clears the three references.
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/main_window_state.h"
 #include "app/reading_log.h"
 #include "conversions/smallhelpers.h"
-#include "onewire/main_window_state.h"
 #include "platform/gui/form.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/timer.h"
@@ -109,14 +109,18 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
 
   // --- Reading cycle, triggers and start-up: members of their own below this line. ---
   // Runs body as the one reading in progress, then a "< < < Try these settings" click deferred
-  // during it. Does nothing inside another reading or once closing began.
+  // during it; a tick that fell due during it runs at the message loop's next turn. Does nothing
+  // inside another reading or once closing began.
   void RunAsOnlyReading(void (Tqtm614f1::*body)());
+  // The reading of a tick that waited for a reading's end, while repetition is still on.
+  void RunWaitingTick();
   // Count a cycle, pump once, take a reading and display it (the take-one click and each tick).
   void OneDisplayedReading();
   // The toggle's switching on: count a cycle, pump once, take a reading, start repetition.
   void SwitchRepetitionOn();
   bool boReadingInProgress_ = false;
   bool boTryGetGoingDeferred_ = false;
+  bool boTickWaiting_ = false;
   bool boActivatedOnce_ = false;
   // --- End of reading cycle, triggers and start-up members. ---
 };

@@ -242,5 +242,5 @@ Tqtm614f1::Tqtm614f1() : qtm614::Form(kTqtm614f1Layout) {
 
 Tqtm614f1::~Tqtm614f1() {
   if (qtm614f1 == this) qtm614f1 = nullptr;
-  if (pMainWindowState == this) pMainWindowState = nullptr;
+  if (pOneWireWindowFields == this) pOneWireWindowFields = nullptr;
 }

@@ -18,10 +18,6 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, path.find_last_of("/\\") + 1);
 }
 
-void setBoxText(qtm614::EditBox* box, const std::string& text) { box->setText(text); }
-
-std::string boxText(const qtm614::EditBox* box) { return box->text(); }
-
 // Says on standard error which file is used, for whoever looks for it.
 void tellWhichFile(const qtm614::SettingsPlace& place) {
   if (place.file.empty()) {
@@ -58,15 +54,15 @@ void Tqtm614f1::loadSettings() {
                         error->reason + ".\rThe default settings are used, and the file is " +
                         "left as it is when the program closes.");
   }
-  setBoxText(ePortNum, ini.readString("Port", "Number", "99"));
-  setBoxText(eAdapterType, ini.readString("Port", "AdapterType", "99"));
-  setBoxText(eChipID0, ini.readString("Chip", "ID-Chip A", "1111.2222.3333.4444"));
+  ePortNum->setText(ini.readString("Port", "Number", "99"));
+  eAdapterType->setText(ini.readString("Port", "AdapterType", "99"));
+  eChipID0->setText(ini.readString("Chip", "ID-Chip A", "1111.2222.3333.4444"));
   sTmp = ini.readString("View", "Show Raw Values", "Y");
   cbShowRawValues->setChecked(!sTmp.empty() &&
                               std::toupper(static_cast<unsigned char>(sTmp[0])) == 'Y');
-  setBoxText(eWaitBetweenHalvesOfTtureRead,
-             ini.readString("Timings", "Tture Conversion Allowance", "1000"));
-  setBoxText(eSecsBtwReads, ini.readString("Timings", "Secs Between Reads", "1"));
+  eWaitBetweenHalvesOfTtureRead->setText(
+      ini.readString("Timings", "Tture Conversion Allowance", "1000"));
+  eSecsBtwReads->setText(ini.readString("Timings", "Secs Between Reads", "1"));
   // Beyond the six keys the program writes: kept in the file as it is when it is saved.
   readingLog_.configure(ini.readString("Log", "CSV File", ""), folderOf(settingsPlace_.file));
 }
@@ -83,11 +79,11 @@ std::string Tqtm614f1::saveSettings() {
     const char* key;
     std::string value;
   } entries[] = {
-      {"Port", "Number", boxText(ePortNum)},
-      {"Port", "AdapterType", boxText(eAdapterType)},
-      {"Chip", "ID-Chip A", boxText(eChipID0)},
-      {"Timings", "Tture Conversion Allowance", boxText(eWaitBetweenHalvesOfTtureRead)},
-      {"Timings", "Secs Between Reads", boxText(eSecsBtwReads)},
+      {"Port", "Number", ePortNum->text()},
+      {"Port", "AdapterType", eAdapterType->text()},
+      {"Chip", "ID-Chip A", eChipID0->text()},
+      {"Timings", "Tture Conversion Allowance", eWaitBetweenHalvesOfTtureRead->text()},
+      {"Timings", "Secs Between Reads", eSecsBtwReads->text()},
       {"View", "Show Raw Values", sTmp},
   };
   // The six writes build the new text; it reaches the disk in one replacement.

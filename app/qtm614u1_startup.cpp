@@ -26,8 +26,11 @@ void Tqtm614f1::FormActivate() {
   meMsgs->insertLine(0, sVersionL);
   PostConcise(sVersionL);
   if (boSessionValid) {
+    const std::int32_t liStartUpSessHdlL = liSessHdl;
     buTakeTtureClick();
-    buReadRepeatedlyToggleClick();
+    // A "< < < Try these settings" pressed during that reading ran at its end and replaced the
+    // session: the start-up goes on only with the session it opened.
+    if (liSessHdl == liStartUpSessHdlL && boSessionValid) buReadRepeatedlyToggleClick();
   }
 }
 
@@ -62,6 +65,9 @@ void Tqtm614f1::buTryGetGoingClick() {
   // The session has been ended by closing; a new one would never be ended.
   if (closingBegun) return;
   boStartParamsOkay = boTryToStart(liSessHdl);
+  // Repetition never runs while its toggle is disabled: a failed try switches it off as the
+  // toggle does, before both reading buttons are disabled.
+  if (!boStartParamsOkay && boReadingRepeatedly) buReadRepeatedlyToggleClick();
   SwitchOptionsForReading(boStartParamsOkay ? 1 : 0);
   meMsgs->insertLine(0, "PortNum and/or AdapterType changed.");
 }

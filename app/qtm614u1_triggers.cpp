@@ -1,6 +1,7 @@
 // What asks for readings: the take-one button, the repetition toggle and the repeat timer. The
 // conversion wait runs the message pump, so these handlers can arrive while a reading runs; only
-// one reading may use the bus and the work fields at a time.
+// one reading may use the bus and the work fields at a time. Clicks that would start a reading
+// then are ignored; a tick is remembered and runs once that reading has ended.
 
 #include <cstdint>
 
@@ -28,12 +29,25 @@ void Tqtm614f1::RunAsOnlyReading(void (Tqtm614f1::*body)()) {
   if (boReadingInProgress_ || closingBegun) return;
   {
     ReadingInProgress guard(boReadingInProgress_);
+    // A tick that waited for an earlier reading is met by this one.
+    boTickWaiting_ = false;
     (this->*body)();
   }
   if (boTryGetGoingDeferred_) {
     boTryGetGoingDeferred_ = false;
     buTryGetGoingClick();
   }
+  // From the message loop rather than from here, so that readings back to back do not nest and
+  // the loop keeps its turn between them.
+  if (boTickWaiting_) runSoon([this] { RunWaitingTick(); });
+}
+
+void Tqtm614f1::RunWaitingTick() {
+  // Another reading began meanwhile: it met the tick, or its own end runs it.
+  if (!boTickWaiting_ || boReadingInProgress_) return;
+  boTickWaiting_ = false;
+  // Dropped when repetition went off (toggle, edit, failed try) or closing began meanwhile.
+  if (boReadingRepeatedly && !closingBegun) RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading);
 }
 
 void Tqtm614f1::OneDisplayedReading() {
@@ -46,7 +60,14 @@ void Tqtm614f1::OneDisplayedReading() {
 
 void Tqtm614f1::buTakeTtureClick() { RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
 
-void Tqtm614f1::tiReadRepeatedlyTimer() { RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading); }
+void Tqtm614f1::tiReadRepeatedlyTimer() {
+  // A tick that falls due during a reading waits for its end; several of them make one.
+  if (boReadingInProgress_) {
+    if (boReadingRepeatedly && !closingBegun) boTickWaiting_ = true;
+    return;
+  }
+  RunAsOnlyReading(&Tqtm614f1::OneDisplayedReading);
+}
 
 void Tqtm614f1::buReadRepeatedlyToggleClick() {
   if (boReadingRepeatedly) {

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "onewire/ibtmexpw.h"
-#include "onewire/main_window_state.h"
+#include "onewire/window_fields.h"
 #include "platform/strtoint/str_to_int.h"
 
 std::uint8_t stabuffForOneWire[kStateBufferSize] = {};
 std::int16_t siaROM[10] = {};
 TudrTryTMEx0 udrTmpTryTMExL;
-MainWindowState* pMainWindowState = nullptr;
+OneWireWindowFields* pOneWireWindowFields = nullptr;
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::int16_t kNoErrorSeen = 999;
 
 // With no main window there is no session: handle 0, which the library rejects.
 std::int32_t mainWindowSessionHandle() {
-  return pMainWindowState != nullptr ? pMainWindowState->liSessHdl : 0;
+  return pOneWireWindowFields != nullptr ? pOneWireWindowFields->liSessHdl : 0;
 }
 
 struct ReadPositionTexts {
@@ -92,12 +92,12 @@ TudrTMExtenStrtSessPlusTMSetup udrTryTMExendedStartSessionPlusTMSetup(std::int16
 std::string sVerTmex_Support() { return kTmexSupportUnitVers; }
 
 bool FillSIAROM(std::uint8_t bWhichChip) {
-  if (pMainWindowState == nullptr) return false;
+  if (pOneWireWindowFields == nullptr) return false;
   constexpr std::size_t kEntries =
-      sizeof(pMainWindowState->sChipID) / sizeof(pMainWindowState->sChipID[0]);
+      sizeof(pOneWireWindowFields->sChipID) / sizeof(pOneWireWindowFields->sChipID[0]);
   if (bWhichChip >= kEntries) return false;
 
-  const std::string& sIDL = pMainWindowState->sChipID[bWhichChip].str();
+  const std::string& sIDL = pOneWireWindowFields->sChipID[bWhichChip].str();
   for (std::size_t bCount = 0; bCount < 8; ++bCount) {
     const std::size_t start = 2 * bCount;
     const std::string_view pair =

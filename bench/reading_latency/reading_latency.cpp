@@ -1,10 +1,12 @@
 // How the windows answer while a reading waits for its conversion, on the real clock and the
-// simulated network 1 (800 ms allowance, one second between readings):
+// simulated network 1 (800 ms allowance unless given, one second between readings):
 //  1. clicks posted from another thread at random moments during readings, and the time until
 //     each click's handler has run (the wait pumps messages after every 150 ms nap);
-//  2. the CPU time the process uses during some seconds of repeated readings.
-// Usage: reading_latency [seconds of clicking] [seconds of repetition], each above 0 and at most
-// 3600, default 10.
+//  2. the CPU time the process uses during some seconds of repeated readings, and how many
+//     readings a minute they make (a reading longer than the second between readings is followed
+//     by the next as soon as it has ended).
+// Usage: reading_latency [seconds of clicking] [seconds of repetition] [allowance in ms], the
+// seconds each above 0 and at most 3600, default 10; the allowance 800 to 65535, default 800.
 
 #include <sys/resource.h>
 
@@ -131,6 +133,7 @@ void measureRepetitionCpu(double seconds) {
   std::printf("repeated readings: %.1f s, %d cycles, %d lines in the readings window\n", wall,
               windows.main->liCycles, windows.readings->meReadings->lineCount());
   std::printf("  CPU time %.3f s = %.2f %% of one core\n", cpu, 100.0 * cpu / wall);
+  std::printf("  %.1f readings a minute\n", windows.main->liCycles * 60.0 / wall);
 }
 
 // A duration argument: a number of seconds above 0 and at most an hour, so that it converts to
@@ -144,16 +147,27 @@ std::optional<double> secondsArg(const char* text) {
   return seconds;
 }
 
+// The conversion allowance: what the allowance box keeps (800 ms at least) in 16 bits.
+std::optional<long> allowanceArg(const char* text) {
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || ms < 800 || ms > 65535) return std::nullopt;
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::optional<double> clickSeconds = argc > 1 ? secondsArg(argv[1]) : 10.0;
   const std::optional<double> repeatSeconds = argc > 2 ? secondsArg(argv[2]) : 10.0;
-  if (argc > 3 || !clickSeconds || !repeatSeconds) {
+  const std::optional<long> allowanceMs = argc > 3 ? allowanceArg(argv[3]) : 800;
+  if (argc > 4 || !clickSeconds || !repeatSeconds || !allowanceMs) {
     std::fprintf(stderr,
-                 "usage: reading_latency [seconds of clicking] [seconds of repetition]\n"
-                 "  each above 0 and at most 3600, default 10\n");
+                 "usage: reading_latency [seconds of clicking] [seconds of repetition] "
+                 "[allowance in ms]\n"
+                 "  the seconds each above 0 and at most 3600, default 10; the allowance 800 to "
+                 "65535, default 800\n");
     return 2;
   }
   const std::unique_ptr<qtm614::Backend> toolkit = qtm614::createToolkitBackend(argc, argv);
@@ -167,7 +181,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::string settings = folder->file("QTM614ini.txt");
-  if (!qtm614::testing::writeSettingsFile(settings, qtm614::testing::simulatedNetwork1Settings())) {
+  qtm614::testing::SettingsValues values;
+  values.waitMs = std::to_string(*allowanceMs);
+  if (!qtm614::testing::writeSettingsFile(settings, qtm614::testing::settingsLines(values))) {
     std::fprintf(stderr, "reading_latency: cannot write %s\n", settings.c_str());
     return 1;
   }

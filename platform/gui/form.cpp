@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "platform/gui/application.h"
 #include "platform/gui/memo.h"
@@ -17,6 +18,10 @@ constexpr LayoutRow kActivationFallbackRow{.name = "(activation fallback)",
                                            .kind = ControlKind::Timer,
                                            .intervalMs = kActivationFallbackMs,
                                            .enabled = false};
+
+// The shortest interval a timer ticks after: runSoon's actions wait for the next turn of a pump.
+constexpr LayoutRow kRunSoonRow{
+    .name = "(run soon)", .kind = ControlKind::Timer, .intervalMs = 1, .enabled = false};
 
 std::unique_ptr<Control> makeControl(Form& form, const LayoutRow& row) {
   switch (row.kind) {
@@ -60,6 +65,7 @@ Form::Form(const FormLayout& layout)
 Form::~Form() {
   // Controls and their peers go before the form's peer, in reverse creation order.
   activationFallback_.reset();
+  soon_.reset();
   while (!controls_.empty()) controls_.pop_back();
   peer_.reset();
   detail::formGone(*this);
@@ -84,10 +90,13 @@ std::vector<std::string> Form::build(const HandlerTable& handlers) {
   }
   activationFallback_ = std::make_unique<Timer>(*this, kActivationFallbackRow);
   activationFallback_->setHandler([this] { activationFallbackTick(); });
+  soon_ = std::make_unique<Timer>(*this, kRunSoonRow);
+  soon_->setHandler([this] { runSoonTick(); });
   if (hasBackend()) {
     peer_ = backend().createFormPeer(*this);
     for (const auto& made : controls_) made->attachPeer(backend().createControlPeer(*made));
     activationFallback_->attachPeer(backend().createControlPeer(*activationFallback_));
+    soon_->attachPeer(backend().createControlPeer(*soon_));
   }
   return faults;
 }
@@ -137,6 +146,18 @@ void Form::show() {
 void Form::activationFallbackTick() {
   activationFallback_->setEnabled(false);
   if (!activatedOnce_ && visible_ && !closed_) toolkitActivated();
+}
+
+void Form::runSoon(EventHandler action) {
+  soonAction_ = std::move(action);
+  soon_->setEnabled(true);
+}
+
+void Form::runSoonTick() {
+  soon_->setEnabled(false);
+  EventHandler action = std::move(soonAction_);
+  soonAction_ = nullptr;
+  if (action) action();
 }
 
 void Form::toolkitActivated() {

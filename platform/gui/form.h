@@ -48,6 +48,10 @@ class Form {
   bool isClosed() const { return closed_; }
 
   void show();
+  // Runs action once at a later turn of the message loop or of a pump, through a toolkit timer of
+  // the form's own (1 ms), so that the handler asking for it can return first. A second request
+  // before the first one ran replaces it.
+  void runSoon(EventHandler action);
   // Runs the close sequence (the close event, then closing unless the handler kept it open).
   // Returns whether the form closed.
   bool close();
@@ -83,6 +87,7 @@ class Form {
  private:
   [[noreturn]] void missingControl(const std::string& name) const;
   void activationFallbackTick();
+  void runSoonTick();
 
   const FormLayout& layout_;
   std::string caption_;
@@ -93,6 +98,8 @@ class Form {
   CloseHandler onClose_;
   std::unique_ptr<FormPeer> peer_;
   std::unique_ptr<Timer> activationFallback_;
+  std::unique_ptr<Timer> soon_;
+  EventHandler soonAction_;
   bool shownOnce_ = false;
   bool activatedOnce_ = false;
   bool visible_ = false;

@@ -10,14 +10,15 @@ const char* LineStore::keep(std::string_view text) {
   if (text.empty()) return "";
   if (text.size() > kBlockBytes / 4) {
     // A very long line gets a block of its own, so the shared block is not left half empty.
-    auto own = std::make_unique<char[]>(text.size());
+    auto own = std::make_unique_for_overwrite<char[]>(text.size());
     std::memcpy(own.get(), text.data(), text.size());
     const char* data = own.get();
     blocks_.insert(blocks_.end() - (blocks_.empty() ? 0 : 1), std::move(own));
     return data;
   }
   if (kBlockBytes - usedInLastBlock_ < text.size()) {
-    blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+    // Not zero-filled: a block's pages become resident only as lines are written into them.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
     usedInLastBlock_ = 0;
   }
   char* data = blocks_.back().get() + usedInLastBlock_;

@@ -67,7 +67,7 @@ TEST_F(CreationTest, CaptionsAndTitle) {
   EXPECT_EQ(readings().meReadings->lineCount(), 0);
   EXPECT_TRUE(w().isMainForm());
   EXPECT_EQ(qtm614f1, &w());
-  EXPECT_EQ(pMainWindowState, static_cast<MainWindowState*>(&w()));
+  EXPECT_EQ(pOneWireWindowFields, static_cast<OneWireWindowFields*>(&w()));
   EXPECT_EQ(ReadingsF1, &readings());
 }
 

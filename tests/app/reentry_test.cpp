@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,8 +33,11 @@ struct ReentryCase {
 
 class Reentry : public ReadingFixture {
  protected:
+  // The repeat timer's own ticks fall due long after the readings under test.
   void openNetwork1() {
-    open(Settings{});
+    Settings s;
+    s.secs = "5";
+    open(s);
     ASSERT_TRUE(w().boStartParamsOkay);
   }
   void startRepeating() {
@@ -118,11 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReentryCase{"ToggleOnInTakeOne", Reading::TakeOne, Delivery::ToggleClick, 1, 2, false, true,
                     true},
         ReentryCase{"TickInTakeOne", Reading::TakeOne, Delivery::Tick, 1, 2, false, true, true},
-        ReentryCase{"TickInTick", Reading::Tick, Delivery::Tick, 1, 2, true, false, true},
         ReentryCase{"TakeOneClickInTick", Reading::Tick, Delivery::TakeOneClick, 1, 2, true, false,
                     true},
         ReentryCase{"ToggleOnInToggleOn", Reading::ToggleOn, Delivery::ToggleClick, 1, 1, true,
                     false, true},
+        // Repetition was off when this tick came: it is not remembered for the repetition to come.
+        ReentryCase{"TickInToggleOn", Reading::ToggleOn, Delivery::Tick, 1, 1, true, false, true},
         // Switching repetition off acts at once; the running reading goes on and is shown.
         ReentryCase{"ToggleOffInTick", Reading::Tick, Delivery::ToggleClick, 1, 2, false, true,
                     true},
@@ -135,6 +141,123 @@ INSTANTIATE_TEST_SUITE_P(
         ReentryCase{"AdapterEditInToggleOn", Reading::ToggleOn, Delivery::AdapterEdit, 1, 1, false,
                     false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+enum class Meanwhile { Nothing, SecondTick, ToggleOff, PortEdit };
+
+struct RememberedTickCase {
+  const char* name;
+  Meanwhile meanwhile;  // at 600 ms, after the tick at 400 ms
+  int readings;
+};
+
+class RememberedTickTest : public Reentry,
+                           public ::testing::WithParamInterface<RememberedTickCase> {};
+
+// A tick that falls due during a tick's reading is remembered, at most one, and runs as soon as
+// that reading has ended, at the message loop's next turn (1 ms on); it is dropped when
+// repetition went off meanwhile.
+TEST_P(RememberedTickTest, RunsWhenTheReadingEndsUnlessRepetitionWentOff) {
+  const RememberedTickCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(openNetwork1());
+  ASSERT_NO_FATAL_FAILURE(startRepeating());
+  const int cyclesBefore = w().liCycles;
+  const std::size_t linesBefore = readingLines().size();
+  const std::int64_t startMicros = clock->steadyMicros();
+  port.clearCalls();
+  deliverDuringTheWait(Delivery::Tick);
+  clock->afterMs(600, [this, &c] {
+    switch (c.meanwhile) {
+      case Meanwhile::Nothing:
+        break;
+      case Meanwhile::SecondTick:
+        ui.post([this] { w().tiReadRepeatedlyTimer(); });
+        break;
+      case Meanwhile::ToggleOff:
+        postClick(w().buReadRepeatedlyToggle);
+        break;
+      case Meanwhile::PortEdit:
+        postText(w().ePortNum, "01");
+        break;
+    }
+  });
+
+  w().tiReadRepeatedlyTimer();
+
+  EXPECT_EQ(w().liCycles - cyclesBefore, 1) << "not run from inside the ending reading";
+  ui.runFor(1);
+  EXPECT_EQ(w().liCycles - cyclesBefore, c.readings);
+  // Six naps of 150 ms each, and the loop's turn between the readings.
+  EXPECT_EQ(clock->steadyMicros() - startMicros, std::int64_t{900'000} * c.readings + 1000);
+  ui.runFor(2000);  // the repeat timer itself falls due only later
+  EXPECT_EQ(w().liCycles - cyclesBefore, c.readings);
+  EXPECT_EQ(readingLines().size() - linesBefore, 2u * static_cast<std::size_t>(c.readings));
+  std::vector<EntryPoint> expected;
+  for (int i = 0; i < c.readings; ++i) {
+    const std::vector<EntryPoint> cycle = fullCycle();
+    expected.insert(expected.end(), cycle.begin(), cycle.end());
+  }
+  EXPECT_EQ(entriesFrom(port, 0), expected);
+  EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, RememberedTickTest,
+                         ::testing::Values(RememberedTickCase{"OneTick", Meanwhile::Nothing, 2},
+                                           RememberedTickCase{"TwoTicksAreRememberedAsOne",
+                                                              Meanwhile::SecondTick, 2},
+                                           RememberedTickCase{"DroppedWhenTheToggleStopsRepetition",
+                                                              Meanwhile::ToggleOff, 1},
+                                           RememberedTickCase{"DroppedWhenAPortEditStopsRepetition",
+                                                              Meanwhile::PortEdit, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reentry, RememberedTickIsDroppedWhenClosingBegan) {
+  startUp(Settings{});
+  ASSERT_TRUE(w().boReadingRepeatedly);
+  port.clearCalls();
+  deliverDuringTheWait(Delivery::Tick);
+  clock->afterMs(600, [this] { postClick(w().buQuit); });
+
+  w().tiReadRepeatedlyTimer();
+  ui.runFor(2000);
+
+  EXPECT_TRUE(w().isClosed());
+  const std::vector<EntryPoint> full = fullCycle();
+  std::vector<EntryPoint> expected(full.begin(), full.begin() + 4);
+  expected.push_back(EntryPoint::EndSession);
+  EXPECT_EQ(entriesFrom(port, 0), expected) << "no bus call after the session's end";
+}
+
+// A tick and a failing "< < < Try these settings" (network 8's adapter has fallen silent) arrive
+// in one reading: the try runs when the reading has ended, switches repetition off, and the
+// remembered tick is dropped, so nothing reads with the failed handle.
+TEST_F(Reentry, RememberedTickIsDroppedWhenTheDeferredTryFails) {
+  Settings s;
+  s.port = "8";
+  s.secs = "5";
+  open(s);
+  ASSERT_TRUE(w().boStartParamsOkay);
+  ASSERT_NO_FATAL_FAILURE(startRepeating());
+  for (int tick = 0; tick < 5 && verbose().at(0).find("-12") == std::string::npos; ++tick) {
+    w().tiReadRepeatedlyTimer();
+  }
+  ASSERT_EQ(verbose().at(0), "TMStrongAccess call returned error code -12");
+  const int cyclesBefore = w().liCycles;
+  port.clearCalls();
+  // The trigger's own message pump hands both over, inside the reading.
+  ui.post([this] { w().tiReadRepeatedlyTimer(); });
+  postClick(w().buTryGetGoing);
+
+  w().tiReadRepeatedlyTimer();
+  ui.runFor(2000);
+
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_FALSE(w().boStartParamsOkay);
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_EQ(w().liCycles - cyclesBefore, 1);
+  EXPECT_EQ(port.count(EntryPoint::Rom), 1u) << "the one reading's addressing only";
+  EXPECT_EQ(port.count(EntryPoint::StartSession), 1u);
+}
 
 TEST_F(Reentry, TryTheseSettingsIsDeferredUntilTheReadingHasEnded) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1());
@@ -262,6 +385,47 @@ INSTANTIATE_TEST_SUITE_P(Boxes, StartUpEditTest,
                          ::testing::Values(StartUpEdit{"AdapterType", &Tqtm614f1::eAdapterType,
                                                        "00"},
                                            StartUpEdit{"PortNumber", &Tqtm614f1::ePortNum, "01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StartUpTry {
+  const char* name;
+  std::string port;
+};
+
+class StartUpTryTest : public Reentry, public ::testing::WithParamInterface<StartUpTry> {};
+
+// The port is edited during the start-up's first reading and "< < < Try these settings" pressed;
+// the try runs when that reading has ended and fails. The session the start-up opened is no
+// longer the one in use, so the start-up does not go on with the toggle and its reading.
+TEST_P(StartUpTryTest, AFailedTryDuringTheFirstReadingEndsTheStartUp) {
+  writeSettingsLines(qtm614::testing::simulatedNetwork1Settings());
+  makeWindows();
+  clock->afterMs(400, [this] {
+    postText(w().ePortNum, GetParam().port);
+    postClick(w().buTryGetGoing);
+  });
+
+  showWindows();
+
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("Encountered Error code: ", 0), 0u);
+  EXPECT_TRUE(w().boSessionValid);
+  EXPECT_FALSE(w().boStartParamsOkay);
+  EXPECT_EQ(text(w().laCycles), "Cycles done:1");
+  EXPECT_EQ(port.count(EntryPoint::Rom), 2u) << "only the first reading's two addressings";
+  for (const std::string& line : verbose()) {
+    EXPECT_EQ(line.find("TMRom call returned an error"), std::string::npos) << line;
+  }
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_EQ(readingLines().size(), 2u) << "the first reading, displayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, StartUpTryTest,
+                         ::testing::Values(StartUpTry{"PortWithoutNetwork", "0"},
+                                           StartUpTry{"ShortedNetwork9", "9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

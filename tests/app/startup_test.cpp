@@ -258,6 +258,39 @@ TEST_F(StartUp, TickDuringAFailedTrysBoxReadsWithTheEarlierHandle) {
       << "the toggle's raw values, the tick's two";
 }
 
+// Network 8's adapter falls silent while repetition runs; "< < < Try these settings" with the
+// same settings then fails. Repetition goes off as the toggle would switch it off, before both
+// reading buttons are disabled: it never runs while its toggle cannot stop it, and no tick reads
+// with the failed handle afterwards.
+TEST_F(StartUp, FailedTryWhileRepeatingSwitchesRepetitionOffBeforeDisablingTheButtons) {
+  startUp(onPort("0", "8"));
+  ASSERT_TRUE(w().boReadingRepeatedly);
+  ui.runFor(3000);
+  ASSERT_EQ(verbose().at(0), "TMStrongAccess call returned error code -12")
+      << "the adapter has fallen silent";
+  ASSERT_TRUE(messages().empty());
+
+  ASSERT_TRUE(ui.click(*w().buTryGetGoing));
+
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].rfind("Encountered Error code: ", 0), 0u);
+  EXPECT_FALSE(w().boStartParamsOkay);
+  EXPECT_FALSE(w().boReadingRepeatedly);
+  EXPECT_EQ(text(w().buReadRepeatedlyToggle), kBuLableReadRepeatedlyTurnOn);
+  EXPECT_FALSE(w().tiReadRepeatedly->isEnabled());
+  EXPECT_FALSE(w().buTakeTture->isEnabled());
+  EXPECT_FALSE(w().buReadRepeatedlyToggle->isEnabled());
+  EXPECT_EQ(verbose().at(0), "PortNum and/or AdapterType changed.");
+  const std::size_t callsAfterTheTry = port.calls().size();
+  const std::string cyclesAfterTheTry = text(w().laCycles);
+
+  ui.runFor(5000);
+
+  EXPECT_EQ(port.calls().size(), callsAfterTheTry) << "no tick reads any more";
+  EXPECT_EQ(text(w().laCycles), cyclesAfterTheTry);
+  EXPECT_EQ(verbose().at(0), "PortNum and/or AdapterType changed.");
+}
+
 // The DS18S20 of network 2: its family code is not $28.
 TEST_F(StartUp, FamilyTenChipClosesTheWindowStillDisplaysAndNeverStartsRepetition) {
   Settings s;

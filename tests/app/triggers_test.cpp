@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -151,6 +152,46 @@ INSTANTIATE_TEST_SUITE_P(Seconds, IntervalTest,
                          ::testing::Values(IntervalCase{"1", 1000}, IntervalCase{"7", 7000},
                                            IntervalCase{"65535", 65535000}),
                          [](const auto& info) { return "s" + info.param.secs; });
+
+struct RateCase {
+  const char* name;
+  std::string waitMs;
+  std::string secs;
+  int readingsInAMinute;
+};
+
+class RepetitionRateTest : public Triggers, public ::testing::WithParamInterface<RateCase> {};
+
+// A tick that falls due during a reading runs as soon as that reading has ended: readings that
+// last longer than the interval follow each other back to back (1050 ms for the allowance of
+// 1000 ms), and shorter ones keep the interval.
+TEST_P(RepetitionRateTest, ReadingsInAMinute) {
+  Settings s;
+  s.waitMs = GetParam().waitMs;
+  s.secs = GetParam().secs;
+  open(s);
+  ASSERT_TRUE(w().boStartParamsOkay);
+  w().buReadRepeatedlyToggleClick();
+  ASSERT_TRUE(repeating());
+  const int cyclesBefore = w().liCycles;
+  const std::size_t linesBefore = readingLines().size();
+
+  ui.runFor(60'000);
+
+  const int readings = w().liCycles - cyclesBefore;
+  RecordProperty("readings_in_a_minute", readings);
+  EXPECT_NEAR(readings, GetParam().readingsInAMinute, 1);
+  EXPECT_EQ(readingLines().size() - linesBefore, 2u * static_cast<std::size_t>(readings))
+      << "every reading good and displayed";
+  EXPECT_TRUE(repeating());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, RepetitionRateTest,
+    ::testing::Values(RateCase{"ReadingLongerThanTheInterval", "1000", "1", 57},
+                      RateCase{"ReadingShorterThanTheInterval", "800", "1", 60},
+                      RateCase{"IntervalLongerThanTheReading", "1000", "2", 30}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Triggers, SecondsEditedWhileRepeatingApplyFromTheNextSwitchOn) {
   ASSERT_NO_FATAL_FAILURE(openNetwork1("2"));

@@ -3,10 +3,20 @@
 # takes a screenshot, and fails if the program ended by itself. Given a screen rectangle, it also
 # fails unless something is drawn inside it (with no window manager, windows stand exactly at
 # their layout's place).
-# Usage: xvfb_smoke.sh QTM614_BINARY SCREEN_GRAB_BINARY SETTINGS_FILE SECONDS OUT.png [L T W H]
+# Usage: xvfb_smoke.sh QTM614_BINARY SCREEN_GRAB_BINARY SETTINGS_FILE SECONDS OUT.png
+#          [L T W H | RECTANGLE_PROGRAM]
+# A rectangle program prints the rectangle as "L T W H".
 set -euo pipefail
 program=$1 grab=$2 settings=$3 seconds=$4 shot=$5
 region=("${@:6}")
+if [ "${#region[@]}" -eq 1 ]; then
+  read -r -a region <<<"$("${region[0]}")"
+  if [ "${#region[@]}" -ne 4 ]; then
+    echo "no rectangle from ${6}" >&2
+    exit 1
+  fi
+  echo "rectangle from the layout tables: ${region[*]}"
+fi
 
 if [ -z "${QTM614_SMOKE_INNER:-}" ]; then
   work=$(mktemp -d)

@@ -8,7 +8,9 @@
 # Layer: the layers whose headers its files may include (itself always). A layer that no line
 # names is used by no other layer.
 set(allowed_conversions "platform/clock;platform/msgbox;platform/strtoint")
-set(allowed_onewire "conversions;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
+# The 1-Wire layer reads two fields of the main window and declares them itself (window_fields.h):
+# nothing of the window's other state, so none of the layers that state is made of.
+set(allowed_onewire "platform/tmex;platform/strtoint")
 set(allowed_readings "conversions;platform/gui;platform/clock")
 # The program entry names the library's messages.
 set(allowed_app

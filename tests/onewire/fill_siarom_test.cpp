@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "onewire/main_window_state.h"
 #include "onewire/tmex_support.h"
+#include "onewire/window_fields.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ void setRom(const Rom& rom) {
 class FillSiaRomTest : public testing::Test {
  protected:
   void SetUp() override {
-    pMainWindowState = &state_;
+    pOneWireWindowFields = &state_;
     setRom(kBefore);
   }
   void TearDown() override {
-    pMainWindowState = nullptr;
+    pOneWireWindowFields = nullptr;
     setRom(Rom{});
   }
-  MainWindowState state_;
+  OneWireWindowFields state_;
 };
 
 struct FillCase {
@@ -91,7 +91,7 @@ TEST_F(FillSiaRomTest, RefusesAnEntryThatDoesNotExist) {
 
 TEST_F(FillSiaRomTest, RefusesWithoutAMainWindow) {
   state_.sChipID[0] = "3900000ABC123428";
-  pMainWindowState = nullptr;
+  pOneWireWindowFields = nullptr;
   EXPECT_FALSE(FillSIAROM(0));
   EXPECT_EQ(currentRom(), kBefore);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures over the driver library: a clean library, a main window state that the layer reads,
+// Fixtures over the driver library: a clean library, the window fields that the layer reads,
 // a virtual clock, and a scripted port that records every call (and answers its own sessions).
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "onewire/ibtmexpw.h"
-#include "onewire/main_window_state.h"
+#include "onewire/window_fields.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/tmex/testing/library_reset.h"
 #include "platform/tmex/testing/scripted_port.h"
@@ -29,10 +29,10 @@ class DriverLibraryTest : public testing::Test {
   void SetUp() override {
     tmex::resetLibraryForTests();
     port_.emplace();
-    pMainWindowState = &state_;
+    pOneWireWindowFields = &state_;
   }
   void TearDown() override {
-    pMainWindowState = nullptr;
+    pOneWireWindowFields = nullptr;
     port_.reset();
     tmex::resetLibraryForTests();
   }
@@ -56,10 +56,10 @@ class DriverLibraryTest : public testing::Test {
 
   ScopedVirtualClock clock_;
   std::optional<ScriptedPort> port_;
-  MainWindowState state_;
+  OneWireWindowFields state_;
 };
 
-// With an open session of the scripted port type in the main window state.
+// With an open session of the scripted port type in the window fields.
 class ScriptedSessionTest : public DriverLibraryTest {
  protected:
   void SetUp() override {

@@ -1,31 +1,40 @@
 #include "platform/gui/qt/qt_timer_peer.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 namespace qtm614 {
 
-QtTimerPeer::QtTimerPeer(Timer& timer) : timer_(timer), qtimer_(new QTimer) {
+QtTimerPeer::QtTimerPeer(Timer& timer)
+    : timer_(timer), qtimer_(new QTimer), alive_(std::make_shared<bool>(true)) {
   qtimer_->setObjectName(QString::fromLatin1(timer.row().name));
   QObject::connect(qtimer_, &QTimer::timeout, qtimer_, [this] {
-    // Qt never starts a timer's tick again while it runs, so one flag is enough.
-    bool ticking = true;
-    ticking_ = &ticking;
-    timer_.toolkitTick();
-    // The handler may have destroyed this peer; then ticking is false and nothing here is left.
-    if (!ticking) return;
-    ticking_ = nullptr;
+    // Handed on through the event queue: Qt never delivers a timer's timeout again while its slot
+    // runs, so a tick that falls due while the handler pumps (a reading's wait) would be lost;
+    // from the queue it arrives in that pump, as on the other toolkits.
+    QMetaObject::invokeMethod(
+        qtimer_,
+        [this, alive = alive_] {
+          if (!*alive) return;
+          ++ticksRunning_;
+          timer_.toolkitTick();
+          // The handler may have destroyed this peer; then nothing of it is left to touch.
+          if (!*alive) return;
+          --ticksRunning_;
+        },
+        Qt::QueuedConnection);
   });
   arm();
 }
 
 QtTimerPeer::~QtTimerPeer() {
-  if (ticking_ == nullptr) {
+  *alive_ = false;
+  if (ticksRunning_ == 0) {
     delete qtimer_;
     return;
   }
-  // Destroyed from inside its own tick: the QTimer is still sending its signal, so Qt deletes it
-  // once that is over (or with the application).
-  *ticking_ = false;
+  // Destroyed from inside a tick: the QTimer is still delivering it, so Qt deletes it once that is
+  // over (or with the application).
   qtimer_->stop();
   qtimer_->disconnect();
   qtimer_->setParent(QCoreApplication::instance());

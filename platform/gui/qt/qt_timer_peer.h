@@ -1,8 +1,10 @@
 #pragma once
 // A timer's peer: a QTimer, so the neutral timer ticks in every Qt event loop (the message boxes'
-// too), and ticks that fell due while the program was busy arrive as one.
+// too, and the pumps inside its own handler), and ticks that fell due while the program was busy
+// arrive as one.
 
 #include <QTimer>
+#include <memory>
 
 #include "platform/gui/backend.h"
 #include "platform/gui/timer.h"
@@ -22,8 +24,12 @@ class QtTimerPeer : public ControlPeer {
 
   Timer& timer_;
   QTimer* qtimer_;
-  // Set while the tick's handler runs; a peer destroyed then leaves its QTimer to Qt.
-  bool* ticking_ = nullptr;
+  // False once the peer is gone: a tick still queued, or one whose handler destroyed the peer,
+  // touches nothing of it.
+  std::shared_ptr<bool> alive_;
+  // Ticks whose handlers are running (nested when a handler pumps); a peer destroyed inside one
+  // leaves its QTimer to Qt.
+  int ticksRunning_ = 0;
 };
 
 }  // namespace qtm614

@@ -1,5 +1,6 @@
 // A form's life: built from its layout with handlers bound by name, created once, activated
-// (with or without a window manager), closed once, and anchored controls that follow a resize.
+// (with or without a window manager), actions run soon, closed once, and anchored controls that
+// follow a resize.
 
 #include "platform/gui/form.h"
 
@@ -124,6 +125,32 @@ TEST_F(FormTest, WithoutAWindowManagerTheFallbackActivatesOnceAfterHalfASecond) 
   EXPECT_EQ(form->activations, 1);
   ui.runFor(5000);
   EXPECT_EQ(form->activations, 1);
+}
+
+// What runSoon asks for runs at a later pump, not inside the caller, once; a second request
+// before it ran replaces the first.
+TEST_F(FormTest, RunSoonRunsTheLatestActionOnceAtALaterPump) {
+  auto form = qtm614::createForm(CountingForm::reference);
+  std::vector<std::string> ran;
+  ui.post([&] {
+    form->runSoon([&] { ran.push_back("first"); });
+    form->runSoon([&] { ran.push_back("second"); });
+    ui.processMessages();  // a pump inside the same handler, before the timer's millisecond
+    ran.push_back("handler ends");
+  });
+
+  ui.processMessages();
+  EXPECT_EQ(ran, std::vector<std::string>{"handler ends"});
+  ui.runFor(1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"handler ends", "second"}));
+  ui.runFor(5000);
+  EXPECT_EQ(ran.size(), 2u) << "once";
+
+  form->runSoon([&] { form->runSoon([&] { ran.push_back("asked from inside"); }); });
+  ui.runFor(1);
+  EXPECT_EQ(ran.size(), 2u);
+  ui.runFor(1);
+  EXPECT_EQ(ran.back(), "asked from inside");
 }
 
 TEST_F(FormTest, TheMainFormClosesOnceAndEndsTheLoopWhileOtherFormsIgnoreCloses) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,30 @@ TEST(LineStore, InsertsAtAnyIndexAndAppendsPastTheEnd) {
   EXPECT_EQ(store.longestLength(), 0u);
   store.insert(0, "after clearing");
   EXPECT_EQ(linesOf(store), std::vector<std::string>{"after clearing"});
+}
+
+// This process's resident memory in KiB, where /proc tells it (Linux).
+std::optional<long> residentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+
+// A store's text blocks (1 MiB each) are taken without being filled, so that only the part its
+// lines use becomes resident, not the whole block from its first line on.
+TEST(LineStore, BlocksBecomeResidentOnlyAsTheirLinesFillThem) {
+  const std::optional<long> before = residentKiB();
+  if (!before) GTEST_SKIP() << "no /proc/self/status here: resident memory is not measured";
+  constexpr long kStores = 64;
+  std::vector<qtm614::LineStore> stores(kStores);
+  for (qtm614::LineStore& store : stores) store.insert(0, "one short line");
+  const std::optional<long> after = residentKiB();
+  ASSERT_TRUE(after);
+  EXPECT_LT(*after - *before, kStores * 1024 / 4)
+      << "KiB made resident by " << kStores << " stores of one short line each";
+  EXPECT_EQ(stores.back().line(0), "one short line");
 }
 
 TEST(LineStore, KeepsEveryByteAndLinesLongerThanABlock) {

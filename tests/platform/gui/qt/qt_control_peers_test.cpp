@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +211,45 @@ TEST_F(QtControlPeersTest, QtTimerTickFiresTheTimerEvent) {
   QTimer& qtimer = peer->qtimer();
   QTimerEvent tick(qtimer.timerId());
   QCoreApplication::sendEvent(&qtimer, &tick);
+  EXPECT_TRUE(form_->events.empty()) << "handed on through the event queue";
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(form_->events, std::vector<std::string>{"tiTickTimer"});
+}
+
+// Qt never delivers a QTimer's timeout again while its slot runs; the neutral timer's ticks still
+// arrive in a pump inside its own handler (a reading's wait), as on the other toolkits.
+TEST_F(QtControlPeersTest, TicksArriveInAPumpInsideTheTimersOwnHandler) {
+  form_ = makeShownForm();
+  int ticks = 0;
+  int nestedTicks = 0;
+  bool inHandler = false;
+  form_->tiTick->setHandler([&] {
+    ++ticks;
+    if (inHandler) {
+      ++nestedTicks;
+      return;
+    }
+    inHandler = true;
+    // Pumps as the conversion wait does, until a tick arrives inside (or a deadline passes).
+    QElapsedTimer waited;
+    waited.start();
+    while (nestedTicks == 0 && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    inHandler = false;
+  });
+  form_->tiTick->setInterval(1);
+  form_->tiTick->setEnabled(true);
+
+  QElapsedTimer waited;
+  waited.start();
+  while (ticks == 0 && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  form_->tiTick->setEnabled(false);
+
+  EXPECT_GE(nestedTicks, 1);
+  EXPECT_GT(ticks, nestedTicks);
 }
 
 TEST_F(QtControlPeersTest, TimerTickThatDestroysTheFormIsSafe) {
@@ -221,6 +261,7 @@ TEST_F(QtControlPeersTest, TimerTickThatDestroysTheFormIsSafe) {
   QTimer& qtimer = peer->qtimer();
   QTimerEvent tick(qtimer.timerId());
   QCoreApplication::sendEvent(&qtimer, &tick);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(form_, nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,15 +1,16 @@
 #pragma once
-// The main window's working state, apart from its controls. The window class inherits it; the
-// 1-Wire layer reads sChipID and liSessHdl through pMainWindowState, so it needs no GUI code.
+// The main window's working state, apart from its controls. The window class inherits it. The two
+// fields the 1-Wire layer reads (sChipID, liSessHdl) come from that layer's OneWireWindowFields;
+// it knows nothing of the others.
 
 #include <cstdint>
 #include <string>
 
 #include "conversions/smallhelpers.h"
-#include "onewire/short_string.h"
 #include "onewire/tmex_support.h"
+#include "onewire/window_fields.h"
 
-struct MainWindowState {
+struct MainWindowState : OneWireWindowFields {
   std::uint8_t bTmp = 0;
   bool boTmp = false;
   bool boSessionValid = false;
@@ -25,8 +26,6 @@ struct MainWindowState {
   std::int32_t liCycles = 0;
   std::string sTmp;
   std::uint16_t wTmp = 0;
-  qtm614::ShortString<20> sChipID[2];
-  std::int32_t liSessHdl = 0;
   std::int16_t siTmp = 0;
   std::int16_t siPortNum = 0;
   std::int16_t siAdapterType = 0;
@@ -36,6 +35,3 @@ struct MainWindowState {
   TudrTwoStrings udrTwoStrings_Tmp2;
   TudrTMEXROM udrTMEXROMTmp;
 };
-
-// The one main window, as the 1-Wire layer sees it. Null until the program entry sets it.
-extern MainWindowState* pMainWindowState;

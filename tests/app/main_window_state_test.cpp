@@ -1,4 +1,4 @@
-#include "onewire/main_window_state.h"
+#include "app/main_window_state.h"
 
 #include <gtest/gtest.h>
 
