@@ -19,6 +19,9 @@ fi
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format xvfb xauth x11-utils "$@")
+# The logger's MQTT output (libmosquitto, found through pkg-config) and its tests: a real
+# broker, its command-line clients, and openssl for the test's own certificate authority.
+packages+=(libmosquitto-dev pkgconf mosquitto mosquitto-clients openssl)
 wine_packages=()
 wine_marker=build/wine-unavailable
 if [ $windows -eq 1 ]; then
