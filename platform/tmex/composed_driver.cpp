@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/tmex/chip_commands.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_search.h"
 
@@ -189,6 +190,56 @@ SearchOutcome ComposedDriver::search(bool alarmOnly) {
   SearchRun run = searchAll(*master_, alarmOnly ? kAlarmSearch : kSearchRom);
   if (run.status == kAdapterFailure) failed();
   return SearchOutcome{run.status, std::move(run.roms)};
+}
+
+std::int16_t ComposedDriver::resetAndBlock(std::span<std::uint8_t> bytes, std::size_t driven) {
+  if (const std::int16_t r = beforeTraffic(); r != 0) return r;
+  armed_ = Armed::None;
+  std::array<std::uint8_t, 32> sent{};
+  for (std::size_t k = 0; k < driven; ++k) sent[k] = bytes[k];
+  Outcome bytesOutcome = Outcome::Ok;
+  const ResetResult reset = master_->resetAndSend(bytes, bytesOutcome);
+  if (reset == ResetResult::AdapterFailure) return failed();
+  if (reset == ResetResult::Short) return kTouchShorted;
+  if (!present(reset)) return 0;
+  if (bytesOutcome == Outcome::Short) return kTouchShorted;
+  if (bytesOutcome != Outcome::Ok) return failed();
+  // While the master sends a command, no chip drives the line: a byte that came back otherwise
+  // was held low by something.
+  for (std::size_t k = 0; k < driven; ++k) {
+    if (bytes[k] != sent[k]) return kTouchShorted;
+  }
+  return 1;
+}
+
+std::int16_t ComposedDriver::convertAll(bool& pullUp) {
+  pullUp = false;
+  std::array<std::uint8_t, 1> skip{kSkipRom};
+  if (const std::int16_t r = resetAndBlock(skip, 1); r != 1) return r;
+  ByteAnswer a = master_->touchByte(kConvertT, true);
+  if (a.outcome == Outcome::NotSupported) {
+    a = master_->touchByte(kConvertT, false);
+  } else if (a.outcome == Outcome::Ok) {
+    pullUp = true;
+    level_ = Level::StrongPullUp;
+  }
+  if (a.outcome == Outcome::Short) return kTouchShorted;
+  if (a.outcome != Outcome::Ok) return failed();
+  return a.value == kConvertT ? 1 : kTouchShorted;
+}
+
+std::int16_t ComposedDriver::readScratchpad(RomId rom, std::array<std::uint8_t, 9>& pad) {
+  // Match ROM, the ROM, Read Scratchpad, nine read slots of eight.
+  std::array<std::uint8_t, 19> bytes{};
+  bytes[0] = kMatchRom;
+  for (int k = 0; k < 8; ++k) bytes[static_cast<std::size_t>(k + 1)] = romByte(rom, k);
+  bytes[9] = kReadScratchpad;
+  for (std::size_t k = 10; k < bytes.size(); ++k) bytes[k] = 0xFF;
+  const std::int16_t r = resetAndBlock(bytes, 10);
+  if (r == 1) {
+    for (std::size_t k = 0; k < pad.size(); ++k) pad[k] = bytes[10 + k];
+  }
+  return r;
 }
 
 PortFactory composedPortFactory(BusMasterFactory factory) {

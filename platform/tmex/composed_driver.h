@@ -23,6 +23,8 @@ class ComposedDriver : public PortDriver {
                             std::int16_t prime) override;
   std::int16_t endSession() override;
   SearchOutcome search(bool alarmOnly) override;
+  std::int16_t convertAll(bool& pullUp) override;
+  std::int16_t readScratchpad(RomId rom, std::array<std::uint8_t, 9>& pad) override;
 
  private:
   enum class Level : std::uint8_t { Normal, StrongPullUp, Break };
@@ -33,6 +35,10 @@ class ComposedDriver : public PortDriver {
   std::int16_t toNormalLevel();  // ends a pull-up or break: 0 or the error to answer
   std::int16_t beforeTraffic();  // ready() and toNormalLevel()
   std::int16_t touchArmedAfterBit(std::uint8_t byte);
+  // Reset and bytes in one block; each byte is replaced by the one seen on the line. 1, 0 no
+  // presence, 255 the line was held low (also when a byte came back other than sent where only
+  // the master drives the line: the first `driven` bytes), or an error.
+  std::int16_t resetAndBlock(std::span<std::uint8_t> bytes, std::size_t driven);
 
   std::unique_ptr<BusMaster> master_;
   RomId rom_ = 0;

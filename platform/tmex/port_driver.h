@@ -3,6 +3,7 @@
 // masters composed by the core (composed_driver.h); tests may register a driver of their own that
 // answers the entry points directly (testing/scripted_port.h).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,25 @@ class PortDriver {
   virtual SearchOutcome search(bool alarmOnly) {
     (void)alarmOnly;
     return SearchOutcome{-3, {}};
+  }
+
+  // Optional parts of a round of conversions (temperature_round.h); -3 means "not offered" and
+  // the round goes through the entry points instead.
+  //
+  // Reset, Skip ROM and Convert T to every chip at once, with the strong pull-up armed to follow
+  // the command byte where the adapter can (pullUp then tells that it is on). 1 sent, 0 no
+  // presence, 255 the bus was held low, -3 not offered, or an error code.
+  virtual std::int16_t convertAll(bool& pullUp) {
+    pullUp = false;
+    return -3;
+  }
+  // Reset, Match ROM of rom, Read Scratchpad and its nine reads, as one block where the adapter
+  // allows. 1 read (pad holds the nine bytes), 0 no presence, 255 the bus was held low, -3 not
+  // offered, or an error code. The ROM loaded with TMRom stays as it was.
+  virtual std::int16_t readScratchpad(RomId rom, std::array<std::uint8_t, 9>& pad) {
+    (void)rom;
+    (void)pad;
+    return -3;
   }
 };
 

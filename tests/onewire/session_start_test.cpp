@@ -138,7 +138,7 @@ TEST_P(SimulatedSessionFailure, ReportsTheFailingCall) {
 INSTANTIATE_TEST_SUITE_P(Networks, SimulatedSessionFailure,
                          testing::Values(SimulatedFailureCase{1, 77, -201, Outcome::StartFailed},
                                          SimulatedFailureCase{0, 0, 0, Outcome::StartFailed},
-                                         SimulatedFailureCase{10, 0, 0, Outcome::StartFailed},
+                                         SimulatedFailureCase{11, 0, 0, Outcome::StartFailed},
                                          SimulatedFailureCase{9, 0, 2, Outcome::SetupFailed}));
 
 TEST(TmexSupportVersion, IsTheUnitsVersionMark) {

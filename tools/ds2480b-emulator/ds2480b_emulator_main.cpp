@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: ds2480b-emulator [--network N] [--link PATH] [--paced] [--silent-after BYTES]\n"
     "                        [--start power-up|data-accelerator]\n"
-    "  --network N         chips of simulated network N (1-9; default 1)\n"
+    "  --network N         chips of simulated network N (1-10; default 1)\n"
     "  --link PATH         make PATH a symbolic link to the terminal (for example a device name\n"
     "                      that a port number maps to); removed on exit\n"
     "  --paced             pace the line at the adapter's baud rate (1.04 ms a byte at 9600)\n"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   if (network < qtm614::tmex::simulated::kFirstNetwork ||
       network > qtm614::tmex::simulated::kLastNetwork) {
-    std::cerr << "ds2480b-emulator: no simulated network " << network << " (1-9)\n";
+    std::cerr << "ds2480b-emulator: no simulated network " << network << " (1-10)\n";
     return 2;
   }
 

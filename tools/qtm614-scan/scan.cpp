@@ -1,19 +1,18 @@
 #include "tools/qtm614-scan/scan.h"
 
-#include <array>
 #include <cstdio>
 #include <limits>
 #include <sstream>
 
 #include "platform/clock/clock.h"
 #include "platform/strtoint/str_to_int.h"
-#include "platform/tmex/crc8.h"
 #include "platform/tmex/diagnostics.h"
 #include "platform/tmex/network_search.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
 #include "platform/tmex/rom_id.h"
 #include "platform/tmex/serial_path.h"
+#include "platform/tmex/temperature_round.h"
 #include "platform/tmex/tmex_api.h"
 
 namespace qtm614::scan {
@@ -35,22 +34,6 @@ std::optional<std::int16_t> asInt16(const std::string& text) {
   return static_cast<std::int16_t>(*v);
 }
 
-enum class Coding { None, Sixteenths, Halves };
-
-Coding codingOf(std::uint8_t family) {
-  switch (family) {
-    case 0x28:
-    case 0x22:
-    case 0x3B:
-    case 0x42:
-      return Coding::Sixteenths;
-    case 0x10:
-      return Coding::Halves;
-    default:
-      return Coding::None;
-  }
-}
-
 std::string celsius(std::int32_t sixteenths) {
   const bool negative = sixteenths < 0;
   const std::int32_t magnitude = negative ? -sixteenths : sixteenths;
@@ -60,57 +43,24 @@ std::string celsius(std::int32_t sixteenths) {
   return text;
 }
 
-struct Temperature {
-  std::optional<std::int32_t> sixteenths;
-  std::string problem;
-};
-
-Temperature failure(std::string what, std::int16_t code) {
-  return Temperature{std::nullopt, what + " (" + std::to_string(code) + ")"};
-}
-
-// One conversion and one scratchpad read of the chip, through the entry points. The strong
-// pull-up is armed to follow Convert T, so parasite-powered chips convert as well.
-Temperature readTemperature(std::int32_t session, RomId rom, Coding coding) {
-  static std::array<std::uint8_t, 15362> state{};
-  std::array<std::int16_t, 10> romBuffer{};
-  for (int k = 0; k < 8; ++k) romBuffer[static_cast<std::size_t>(k)] = tmex::romByte(rom, k);
-
-  std::int16_t r = TMRom(session, state.data(), romBuffer.data());
-  if (r < 0) return failure("TMRom failed", r);
-  r = TMAccess(session, state.data());
-  if (r <= 0) return failure(r == 0 ? "chip did not answer" : "TMAccess failed", r);
-  const bool armed = TMOneWireLevel(session, 0, 1, 2) == tmex::kLevelStrongPullUp;
-  if (!armed) {
-    // An adapter that cannot arm the pull-up may count the level call as the end of the
-    // addressing (port type 20 sends the addressing with the next byte): address again.
-    r = TMAccess(session, state.data());
-    if (r <= 0) return failure(r == 0 ? "chip did not answer" : "TMAccess failed", r);
+// Why a chip of the round has no temperature.
+std::string problem(const tmex::ChipReading& r) {
+  const char* step = r.duringConversion ? "Convert T" : "Read Scratchpad";
+  switch (r.status) {
+    case tmex::ChipStatus::Ok:
+      break;
+    case tmex::ChipStatus::Crc:
+      return "scratchpad CRC error";
+    case tmex::ChipStatus::Absent:
+      return std::string("chip did not answer at ") + step;
+    case tmex::ChipStatus::Short:
+      return std::string("bus shorted during ") + step;
+    case tmex::ChipStatus::PowerOn:
+      return "the scratchpad holds the power-on value: the conversion did not run";
+    case tmex::ChipStatus::Adapter:
+      return std::string("adapter failed at ") + step + " (" + std::to_string(r.code) + ")";
   }
-  r = TMTouchByte(session, 0x44);
-  if (r == tmex::kTouchShorted) return Temperature{std::nullopt, "bus shorted during Convert T"};
-  if (r < 0) return failure("Convert T failed", r);
-  sleepMs(kConversionWaitMs);
-  if (armed) TMOneWireLevel(session, 0, 0, 0);
-
-  r = TMAccess(session, state.data());
-  if (r <= 0) return failure(r == 0 ? "chip did not answer" : "TMAccess failed", r);
-  r = TMTouchByte(session, 0xBE);
-  if (r == tmex::kTouchShorted) {
-    return Temperature{std::nullopt, "bus shorted during Read Scratchpad"};
-  }
-  if (r < 0) return failure("Read Scratchpad failed", r);
-  std::array<std::uint8_t, 9> pad{};
-  for (std::uint8_t& b : pad) {
-    r = TMTouchByte(session, 0xFF);
-    if (r < 0) return failure("scratchpad read failed", r);
-    b = static_cast<std::uint8_t>(r);
-  }
-  if (tmex::crc8(std::span<const std::uint8_t>(pad.data(), 8)) != pad[8]) {
-    return Temperature{std::nullopt, "scratchpad CRC error"};
-  }
-  const auto raw = static_cast<std::int16_t>((pad[1] << 8) | pad[0]);
-  return Temperature{coding == Coding::Halves ? raw * 8 : std::int32_t{raw}, {}};
+  return {};
 }
 
 // The library's messages go to the scanner's error stream under its own name while it scans.
@@ -172,6 +122,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
 std::string usageText() {
   std::ostringstream text;
   text << "usage: " << kProgramName << " TYPE NUMBER\n";
+  text << portUsage(kProgramName, "");
+  return text.str();
+}
+
+std::string portUsage(const std::string& program, const std::string& rest) {
+  std::ostringstream text;
   std::string pathTypes;
   std::string listTypes;
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
@@ -183,10 +139,10 @@ std::string usageText() {
     }
   }
   if (!pathTypes.empty()) {
-    text << "       " << kProgramName << " TYPE PATH   (type " << pathTypes << ")\n";
+    text << "       " << program << " TYPE PATH" << rest << "   (type " << pathTypes << ")\n";
   }
-  if (!listTypes.empty()) {
-    text << "       " << kProgramName << " TYPE        (type " << listTypes << ")\n";
+  if (!listTypes.empty() && rest.empty()) {
+    text << "       " << program << " TYPE        (type " << listTypes << ")\n";
   }
   text << "  TYPE    the port type, and what its NUMBER means:\n";
   for (const tmex::AdapterDescriptor* a : tmex::builtInAdapters()) {
@@ -203,7 +159,9 @@ std::string usageText() {
     text << "  PATH    the adapter's device path (for example " << tmex::kSerialPathExample
          << ")\n";
   }
-  if (!listTypes.empty()) text << "  TYPE alone lists the ports of that type that exist\n";
+  if (!listTypes.empty() && rest.empty()) {
+    text << "  TYPE alone lists the ports of that type that exist\n";
+  }
   return text.str();
 }
 
@@ -280,15 +238,23 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
     out << "No chips found on " << where(target) << ".\n";
   }
 
+  // Every thermometer converted at once, then read.
+  std::vector<RomId> thermometers;
   for (const RomId rom : found.roms) {
-    const std::uint8_t family = tmex::romFamily(rom);
-    out << tmex::romToHex(rom) << "  " << familyName(family);
-    if (const Coding coding = codingOf(family); coding != Coding::None) {
-      const Temperature t = readTemperature(session, rom, coding);
-      if (t.sixteenths) {
-        out << "  " << celsius(*t.sixteenths);
+    if (tmex::isThermometer(tmex::romFamily(rom))) thermometers.push_back(rom);
+  }
+  tmex::RoundOptions round;
+  round.conversionMs = kConversionWaitMs;
+  const tmex::RoundResult readings = tmex::readTemperatures(session, thermometers, round);
+  std::size_t next = 0;
+  for (const RomId rom : found.roms) {
+    out << tmex::romToHex(rom) << "  " << familyName(tmex::romFamily(rom));
+    if (next < readings.chips.size() && readings.chips[next].rom == rom) {
+      const tmex::ChipReading& r = readings.chips[next++];
+      if (r.status == tmex::ChipStatus::Ok) {
+        out << "  " << celsius(r.sixteenths);
       } else {
-        out << "  (temperature not read: " << t.problem << ")";
+        out << "  (temperature not read: " << problem(r) << ")";
         status = kExitFailed;
       }
     }

@@ -45,6 +45,11 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err);
 // The usage text, from the registry's descriptors.
 std::string usageText();
 
+// The lines of a usage text after its first that the registry's descriptors give: the port
+// types, what their numbers mean, device paths. rest follows "TYPE PATH" in the synopsis line
+// (a program with further arguments); with rest given, listing the ports is left out.
+std::string portUsage(const std::string& program, const std::string& rest);
+
 // The whole program: arguments, usage text, scan.
 int scanMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -30,6 +30,9 @@ void Ds18b20::storeTemperature(std::int32_t sixteenths) {
   const std::int32_t raw = sixteenths & ~((std::int32_t{1} << undefinedBits) - 1);
   pad_[0] = static_cast<std::uint8_t>(raw & 0xFF);
   pad_[1] = static_cast<std::uint8_t>((raw >> 8) & 0xFF);
+  // Byte 6 leaves its power-on 0Ch after a conversion: 10h less the sixteenths of the result,
+  // so that a converted 85 degrees (0550h) shows 10h there.
+  pad_[6] = static_cast<std::uint8_t>(0x10 - (raw & 0x0F));
 }
 
 std::int32_t Ds18b20::wholeDegrees() const {

@@ -34,6 +34,7 @@ struct Faults {
   int missEveryNthReset = 0;  // on every Nth reset the device is away until the next one
   bool shortDuringFunctionCommands = false;  // holds the line low once a function command starts
   int corruptEveryNthScratchpadRead = 0;     // every Nth Read Scratchpad sends one bit flipped
+  bool conversionNeverRuns = false;          // Convert T is taken but nothing is ever converted
 };
 
 }  // namespace qtm614::tmex::devices

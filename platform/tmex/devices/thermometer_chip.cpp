@@ -87,6 +87,7 @@ void ThermometerChip::command(std::uint8_t code, bool strongPullUpAfter) {
       conversionEnd_ = now + conversionTime();
       pendingSixteenths_ = profile_.sixteenthsAt(now);
       if (!powered) brownOut();
+      if (faults().conversionNeverRuns) converting_ = false;
       break;
     case kWriteScratchpad:
       fn_ = Fn::Writing;

@@ -28,7 +28,7 @@ TEST_F(TmexSessions, StartAnswersByPortTypeAndNumber) {
     std::int32_t failure;
   };
   const Case cases[] = {
-      {0, 1, true, 0},   {0, 9, true, 0},     {0, 0, false, 0},     {0, 10, false, 0},
+      {0, 1, true, 0},   {0, 9, true, 0},     {0, 0, false, 0},     {0, 11, false, 0},
       {0, -1, false, 0}, {3, 1, false, -201}, {91, 1, false, -201}, {-1, 1, false, -201},
   };
   for (const Case& c : cases) {

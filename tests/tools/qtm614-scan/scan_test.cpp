@@ -31,7 +31,7 @@ TEST_F(ScanTool, ListsTheSimulatedNetworks) {
     int status;
     const char* out;
     const char* err;
-    std::uint64_t waitedMs;  // one conversion per thermometer that got that far
+    std::uint64_t waitedMs;  // one conversion for all thermometers, when it got that far
   };
   const Case cases[] = {
       {1, kExitOk, "B1017A3C12646128  DS18B20  20.2500 C\n", "", 800},
@@ -39,7 +39,7 @@ TEST_F(ScanTool, ListsTheSimulatedNetworks) {
        "EC000803B54E1710  DS18S20  25.5000 C\n"
        "A10000A4C1D70228  DS18B20  22.9375 C\n"
        "0F0000A4C19E3128  DS18B20  19.0000 C\n",
-       "", 2400},
+       "", 800},
       {3, kExitOk, "No chips found on port 3 of type 0.\n", "", 0},
       {4, kExitFailed,
        "B1017A3C12646128  DS18B20  (temperature not read: bus shorted during Convert T)\n", "", 0},
@@ -64,10 +64,10 @@ TEST_F(ScanTool, ReportsAPortThatCannotBeUsed) {
     const char* err;
   };
   const Case cases[] = {
-      {{0, 10},
-       "qtm614-scan: port 10 of type 0 is not available (type 0 takes the network, 1 to 9)\n"},
+      {{0, 11},
+       "qtm614-scan: port 11 of type 0 is not available (type 0 takes the network, 1 to 10)\n"},
       {{0, 0},
-       "qtm614-scan: port 0 of type 0 is not available (type 0 takes the network, 1 to 9)\n"},
+       "qtm614-scan: port 0 of type 0 is not available (type 0 takes the network, 1 to 10)\n"},
       {{3, 1}, "qtm614-scan: no driver for port type 3\n"},
       // The driver's own reason comes under the scanner's name.
       {{5, kPathPortNum, "/nonexistent/ttyX"},
@@ -163,7 +163,7 @@ TEST(ScanProgram, ExitStatusAndOutput) {
   const Case cases[] = {
       {"0 3", 0, "No chips found on port 3 of type 0.\n"},
       {"0 9", 1, ""},
-      {"0 10", 1, ""},
+      {"0 11", 1, ""},
       {"3 1", 1, ""},
       {"x 1", 2, ""},
       {"", 2, ""},

@@ -74,8 +74,11 @@ TEST_F(ScanW1Netlink, ListsTheChipsOfAMasterWithTheirTemperatures) {
       {"4", kExitFailed,
        "B1017A3C12646128  DS18B20  (temperature not read: bus shorted during Convert T)\n", ""},
       // No strong pull-up over netlink: the parasite-powered chip browns out and keeps its
-      // power-on value, which passes the CRC.
-      {"6", kExitOk, "8000000B77F5A328  DS18B20  85.0000 C\n", ""},
+      // power-on value, which passes the CRC but is no temperature.
+      {"6", kExitFailed,
+       "8000000B77F5A328  DS18B20  (temperature not read: the scratchpad holds the power-on "
+       "value: the conversion did not run)\n",
+       ""},
       {"9", kExitFailed, "", "qtm614-scan: port 9 of type 20: the 1-Wire bus is shorted\n"},
   };
   for (const Case& c : cases) {

@@ -177,16 +177,20 @@ std::optional<std::string> applyMqttOption(MqttOptions& options, std::string_vie
 }
 
 std::string mqttUsage() {
-  return "  --mqtt URL             publish to the MQTT broker at mqtt://[user@]host[:port]\n"
-         "                         (port 1883) or mqtts://[user@]host[:port] (TLS, port 8883)\n"
-         "  --password-file FILE   the broker password, read from FILE (relative to\n"
-         "                         $CREDENTIALS_DIRECTORY when set); else from the environment\n"
-         "                         variable QTM614_MQTT_PASSWORD; never on the command line\n"
-         "  --cafile FILE          CA certificates for mqtts:// (default: the system's store)\n"
-         "  --topic-prefix P       state and status topics under P/<host>/ (default qtm614)\n"
-         "  --discovery-prefix P   Home Assistant discovery under P/ (default homeassistant)\n"
-         "  --queue N              readings kept while the broker is away (default 10000);\n"
-         "                         past that the oldest are dropped\n";
+  return "  --mqtt URL       publish each reading to the MQTT broker at\n"
+         "                   mqtt://[user@]host[:port] (port 1883) or\n"
+         "                   mqtts://[user@]host[:port] (TLS, port 8883)\n"
+         "  --password-file FILE\n"
+         "                   the broker password, read from FILE (a relative FILE from\n"
+         "                   $CREDENTIALS_DIRECTORY when set); else from the environment\n"
+         "                   variable QTM614_MQTT_PASSWORD; never on the command line\n"
+         "  --cafile FILE    CA certificates for mqtts:// (default: the system's store)\n"
+         "  --topic-prefix P\n"
+         "                   state and status topics under P/<host>/ (default qtm614)\n"
+         "  --discovery-prefix P\n"
+         "                   Home Assistant discovery under P/ (default homeassistant)\n"
+         "  --queue N        readings kept while the broker is away (default 10000);\n"
+         "                   past that the oldest are dropped\n";
 }
 
 bool readMqttPassword(const MqttOptions& options, std::optional<std::string>& password,

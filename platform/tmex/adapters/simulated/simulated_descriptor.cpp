@@ -8,7 +8,7 @@ const AdapterDescriptor& simulatedAdapter() {
     AdapterDescriptor d;
     d.portType = kSimulatedPortType;
     d.name = "the built-in simulated networks";
-    d.numbers = "the network, 1 to 9";
+    d.numbers = "the network, 1 to 10";
     d.busMaster = &openSimulatedBusMaster;
     return d;
   }();

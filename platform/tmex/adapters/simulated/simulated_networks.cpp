@@ -71,6 +71,12 @@ std::unique_ptr<SimulatedNetwork> buildNetwork(std::int16_t portNum) {
       bus.attach(std::make_unique<Ds18b20>(port1Chip()));
       bus.setShorted(true);
       break;
+    case 10:
+      // 18.0, 18.5, ... 22.5 degrees, each drifting by half a degree.
+      for (int k = 0; k < kNetwork10Chips; ++k) {
+        bus.attach(std::make_unique<Ds18b20>(chip(network10Chip(k), 18 * 16 + 8 * k, k * kMinute)));
+      }
+      break;
     default:
       break;
   }

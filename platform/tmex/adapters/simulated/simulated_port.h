@@ -6,7 +6,7 @@
 
 namespace qtm614::tmex::simulated {
 
-// The bus master of network request.portNum; no master (failure 0) outside 1-9.
+// The bus master of network request.portNum; no master (failure 0) outside 1-10.
 BusMasterOpening openSimulatedBusMaster(const PortRequest& request);
 
 // Port type 0 for the registry.

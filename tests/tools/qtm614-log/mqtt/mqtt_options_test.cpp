@@ -112,7 +112,7 @@ TEST(MqttOptions, SetsEachOptionAndRefusesBadValues) {
   for (const char* name : {"--mqtt", "--password-file", "--cafile", "--topic-prefix",
                            "--discovery-prefix", "--queue"}) {
     EXPECT_TRUE(isMqttOption(name)) << name;
-    EXPECT_NE(mqttUsage().find(std::string(name) + " "), std::string::npos) << name;
+    EXPECT_NE(mqttUsage().find("  " + std::string(name) + " "), std::string::npos) << name;
   }
   EXPECT_FALSE(isMqttOption("--csv"));
   EXPECT_FALSE(isMqttOption("--password"));

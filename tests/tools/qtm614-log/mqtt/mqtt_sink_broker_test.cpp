@@ -1,31 +1,13 @@
 // The MQTT publisher against a real Mosquitto broker, with mosquitto_sub as the independent
 // subscriber. These tests wait in real time for other processes, each wait with a deadline.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <map>
-#include <mutex>
-#include <thread>
 
-#include "tests/support/temp_folder.h"
-#include "tests/tools/qtm614-log/mqtt/mosquitto_processes.h"
-#include "tools/qtm614-log/mqtt/mqtt_sink.h"
+#include "tests/tools/qtm614-log/mqtt/broker_fixture.h"
 
 namespace qtm614::mqtt {
 namespace {
-
-using namespace std::chrono_literals;
-using testing::ChildProcess;
-using testing::MosquittoBroker;
-using testing::ReceivedMessage;
-
-constexpr auto kDeadline = 15s;
 
 const LoggedReading kRound1[] = {
     {"2026-12-25T06:50:01.123Z", "A10000A4C1D70228", 0x28, 22.9375, "ok"},
@@ -36,163 +18,6 @@ const LoggedReading kRound2[] = {
     {"2026-12-25T06:50:11.123Z", "A10000A4C1D70228", 0x28, 23.0, "ok"},
     {"2026-12-25T06:50:11.124Z", "0F0000A4C19E3128", 0x28, std::nullopt, "power-on"},
     {"2026-12-25T06:50:11.125Z", "EC000803B54E1710", 0x10, 25.5, "ok"},
-};
-
-QJsonObject json(const std::string& text) {
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-  return document.object();
-}
-
-std::size_t countTopic(const std::vector<ReceivedMessage>& messages, const std::string& topic) {
-  std::size_t count = 0;
-  for (const ReceivedMessage& m : messages) count += m.topic == topic;
-  return count;
-}
-
-std::size_t countSuffix(const std::vector<ReceivedMessage>& messages, const std::string& suffix) {
-  std::size_t count = 0;
-  for (const ReceivedMessage& m : messages)
-    count += m.topic.size() >= suffix.size() &&
-             m.topic.compare(m.topic.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return count;
-}
-
-class MqttWithBroker : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string missing;
-    programs_ = testing::findMosquitto(missing);
-    if (programs_) return;
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true")
-      FAIL() << missing << " is missing (Debian: mosquitto, mosquitto-clients): CI runs these";
-    std::fprintf(stderr, "WARNING: SKIPPING the MQTT broker tests: %s is not installed\n",
-                 missing.c_str());
-    GTEST_SKIP() << "SKIPPING: " << missing
-                 << " is not installed (Debian: mosquitto, mosquitto-clients)";
-  }
-
-  void TearDown() override {
-    sinks_.clear();
-    subscribers_.clear();
-    broker_.reset();
-    unsetenv("QTM614_MQTT_PASSWORD");
-    unsetenv("CREDENTIALS_DIRECTORY");
-  }
-
-  void startBroker(const std::string& config = "allow_anonymous true\n") {
-    if (!broker_) broker_.emplace(folder_.path(), port_, config);
-    std::string failure;
-    ASSERT_TRUE(broker_->start(failure)) << failure;
-  }
-
-  MqttOptions options(const std::string& host = "testhost") {
-    MqttOptions options;
-    std::string error;
-    options.url = parseMqttUrl("mqtt://127.0.0.1:" + std::to_string(port_), error);
-    options.hostName = host;
-    return options;
-  }
-
-  ReadingSink& makeSink(const MqttOptions& options) {
-    std::string error;
-    std::unique_ptr<ReadingSink> sink = makeMqttSink(
-        options,
-        [this](const std::string& line) {
-          std::lock_guard lock(logMutex_);
-          log_.push_back(line);
-        },
-        error);
-    EXPECT_TRUE(sink) << error;
-    if (!sink) throw std::runtime_error(error);
-    sinks_.push_back(std::move(sink));
-    return *sinks_.back();
-  }
-
-  std::vector<std::string> log() {
-    std::lock_guard lock(logMutex_);
-    return log_;
-  }
-  std::size_t logCount(const std::string& text) {
-    std::size_t count = 0;
-    for (const std::string& line : log()) count += line.find(text) != std::string::npos;
-    return count;
-  }
-  // Polls the publisher's log for a line holding `text`, `count` times.
-  bool waitForLog(const std::string& text, std::size_t count = 1) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (logCount(text) < count) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-  std::string logText() {
-    std::string text;
-    for (const std::string& line : log()) text += line + "\n";
-    return text;
-  }
-
-  // mosquitto_sub on the broker, subscribed (its SUBACK sent) when this returns.
-  ChildProcess& subscribe(const std::string& id, std::vector<std::string> extra = {},
-                          int port = 0) {
-    std::vector<std::string> args = {
-        programs_->sub, "-h", "127.0.0.1", "-p", std::to_string(port ? port : port_),
-        "-i",           id,   "-q",        "1",  "-F",
-        "%r %q %t %p"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    if (std::find(args.begin(), args.end(), "-t") == args.end()) {
-      args.push_back("-t");
-      args.push_back("#");
-    }
-    const std::size_t before = broker_->countInLog("Sending SUBACK to " + id);
-    subscribers_.push_back(std::make_unique<ChildProcess>(args, folder_.file(id + ".err")));
-    EXPECT_TRUE(broker_->waitForLog("Sending SUBACK to " + id, before + 1, kDeadline))
-        << "the subscriber " << id << " did not subscribe";
-    return *subscribers_.back();
-  }
-
-  static bool waitForMessages(
-      ChildProcess& subscriber,
-      const std::function<bool(const std::vector<ReceivedMessage>&)>& done) {
-    return subscriber.waitFor(
-        [&](const std::vector<std::string>& lines) { return done(testing::parseReceived(lines)); },
-        kDeadline);
-  }
-  static std::vector<ReceivedMessage> messages(const ChildProcess& subscriber) {
-    return testing::parseReceived(subscriber.lines());
-  }
-
-  // What the broker keeps: the retained messages, read by a subscriber of their own.
-  std::vector<ReceivedMessage> retained(std::size_t expected) {
-    ChildProcess& reader = subscribe("retained-" + std::to_string(++readers_), {"--retained-only"});
-    waitForMessages(reader, [&](const auto& got) { return got.size() >= expected; });
-    return messages(reader);
-  }
-
-  // A subscriber session that the broker keeps (and saves) while no subscriber is connected.
-  void registerDurableSubscriber(const std::string& id) {
-    std::vector<std::string> args = {
-        programs_->sub, "-h", "127.0.0.1", "-p", std::to_string(port_), "-i", id, "-q", "1",
-        "-c",           "-t", "qtm614/#",  "-E"};
-    ChildProcess registration(args, folder_.file(id + ".err"));
-    ASSERT_EQ(registration.waitForExit(kDeadline), 0) << "cannot register " << id;
-  }
-  ChildProcess& resumeDurableSubscriber(const std::string& id) {
-    return subscribe(id, {"-c", "-t", "qtm614/#"});
-  }
-
-  testing::TempFolder folder_{"qtm614-mqtt-"};
-  int port_ = testing::freePort();
-  std::optional<testing::MosquittoPrograms> programs_;
-  std::optional<MosquittoBroker> broker_;
-  std::vector<std::unique_ptr<ChildProcess>> subscribers_;
-  std::vector<std::unique_ptr<ReadingSink>> sinks_;
-  std::mutex logMutex_;
-  std::vector<std::string> log_;
-  int readers_ = 0;
 };
 
 TEST_F(MqttWithBroker, PublishesDiscoveryStatesAndAvailability) {
@@ -453,8 +278,7 @@ TEST_F(MqttWithBroker, TlsWithTheGivenCaAndNotWithoutIt) {
       "server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile "
       "san.ext)";
   if (std::system((commands + " >openssl.log 2>&1").c_str()) != 0) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "openssl cannot make a test CA";
+    if (ciRun()) FAIL() << "openssl cannot make a test CA";
     GTEST_SKIP() << "SKIPPING: openssl cannot make a test CA here";
   }
   const int tlsPort = testing::freePort();
