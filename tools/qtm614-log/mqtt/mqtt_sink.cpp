@@ -70,15 +70,19 @@ class MosquittoSink final : public ReadingSink {
         return fail(error, std::string("cannot set the user name: ") + mosquitto_strerror(rc));
     }
     if (url_.tls) {
+      // TLS with the peer's certificate and host name verified, against the given CA file or
+      // else the system's store (either one switches TLS on).
       if (caFile.empty()) {
-        mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        if (int rc = mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1); rc != 0)
+          return fail(error,
+                      std::string("cannot use the system's CA store: ") + mosquitto_strerror(rc));
       } else if (access(caFile.c_str(), R_OK) != 0) {
         return fail(error, "--cafile: cannot read " + caFile);
-      }
-      const int rc = mosquitto_tls_set(client_, caFile.empty() ? nullptr : caFile.c_str(), nullptr,
-                                       nullptr, nullptr, nullptr);
-      if (rc != 0 && !(caFile.empty() && rc == MOSQ_ERR_INVAL))
+      } else if (int rc =
+                     mosquitto_tls_set(client_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+                 rc != 0) {
         return fail(error, "--cafile: cannot use " + caFile + ": " + mosquitto_strerror(rc));
+      }
     } else if (!caFile.empty()) {
       return fail(error, "--cafile is for TLS: give the broker as mqtts://host[:port]");
     }
