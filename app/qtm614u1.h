@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/reading_log.h"
 #include "conversions/smallhelpers.h"
 #include "onewire/main_window_state.h"
 #include "platform/gui/form.h"
@@ -99,6 +100,8 @@ class Tqtm614f1 : public qtm614::Form, public MainWindowState {
 
   // The settings file existed but could not be read: it is kept as it is at closing.
   bool settingsUnreadable_ = false;
+  // The displayed readings' CSV file of the settings key [Log] "CSV File", when set.
+  ReadingLog readingLog_;
 
   // --- Reading cycle, triggers and start-up: members of their own below this line. ---
   // Runs body as the one reading in progress, then a "< < < Try these settings" click deferred

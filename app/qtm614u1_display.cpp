@@ -1,4 +1,5 @@
-// A reading as a line at the top of the readings window.
+// A reading as a line at the top of the readings window (and in the readings' CSV file, where the
+// settings name one).
 
 #include "app/qtm614u1.h"
 #include "readings/readings_window.h"
@@ -6,5 +7,7 @@
 
 void Tqtm614f1::DisplayTtureReading(std::int32_t liTmpL) {
   const auto line = ttureReadingLine(liTmpL);
-  if (line && ReadingsF1 != nullptr) ReadingsF1->meReadings->insertLine(0, *line);
+  if (!line || ReadingsF1 == nullptr) return;
+  ReadingsF1->meReadings->insertLine(0, *line);
+  readingLog_.append(sChipID[0].str(), static_cast<std::uint16_t>(liTmpL));
 }

@@ -12,6 +12,12 @@ namespace {
 
 std::string settingsPath() { return qtm614::executableFolder() + kIniFileName; }
 
+// The folder of the settings file, with its trailing separator.
+std::string settingsFolder() {
+  const std::string path = settingsPath();
+  return path.substr(0, path.find_last_of("/\\") + 1);
+}
+
 void setBoxText(qtm614::EditBox* box, const std::string& text) { box->setText(text); }
 
 std::string boxText(const qtm614::EditBox* box) { return box->text(); }
@@ -35,6 +41,8 @@ void Tqtm614f1::loadSettings() {
   setBoxText(eWaitBetweenHalvesOfTtureRead,
              ini.readString("Timings", "Tture Conversion Allowance", "1000"));
   setBoxText(eSecsBtwReads, ini.readString("Timings", "Secs Between Reads", "1"));
+  // Beyond the six keys the program writes: kept in the file as it is when it is saved.
+  readingLog_.configure(ini.readString("Log", "CSV File", ""), settingsFolder());
 }
 
 std::string Tqtm614f1::saveSettings() {

@@ -25,14 +25,18 @@ std::optional<std::string> CsvLog::open() {
   const int fd = layer_.open(path_, reason);
   if (fd < 0) return "cannot open " + shown(path_) + ": " + reason;
   fd_ = fd;
+  headerDue_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> CsvLog::writeHeaderIfDue() {
+  if (!headerDue_) return std::nullopt;
   // A file that is new or empty gets the header; a pipe or terminal at its start too.
   const std::optional<std::int64_t> size = layer_.regularFileSize(fd_);
   if (!size || *size == 0) {
-    if (std::optional<std::string> failed = writeWhole(header_)) {
-      closeFile();
-      return failed;
-    }
+    if (std::optional<std::string> failed = writeWhole(header_)) return failed;
   }
+  headerDue_ = false;
   return std::nullopt;
 }
 
@@ -54,7 +58,8 @@ std::optional<std::string> CsvLog::writeWhole(const std::string& text) {
 
 std::optional<std::string> CsvLog::append(const std::string& line) {
   if (std::optional<std::string> failed = open()) return failed;
-  std::optional<std::string> failed = writeWhole(line);
+  std::optional<std::string> failed = writeHeaderIfDue();
+  if (!failed) failed = writeWhole(line);
   // Opened again for the next line: a file that was moved away or a disk that was replaced.
   if (failed) closeFile();
   return failed;

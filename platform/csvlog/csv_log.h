@@ -24,19 +24,22 @@ class CsvLog {
   // device"); the line is then not in the file.
   std::optional<std::string> append(const std::string& line);
 
-  // Opens the file now (writing the header when it is new or empty). Nothing or the reason.
+  // Opens the file now, so that a file that cannot be opened is known at once (the header comes
+  // with the first line). Nothing or the reason.
   std::optional<std::string> open();
 
   const std::string& path() const { return path_; }
 
  private:
   std::optional<std::string> writeWhole(const std::string& text);
+  std::optional<std::string> writeHeaderIfDue();
   void closeFile();
 
   std::string path_;
   std::string header_;
   CsvFileLayer& layer_;
   int fd_ = -1;
+  bool headerDue_ = false;  // the file was opened and not yet written to
 };
 
 }  // namespace qtm614::csvlog

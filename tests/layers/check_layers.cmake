@@ -8,7 +8,7 @@ set(allowed_onewire "conversions;platform/tmex;platform/clock;platform/msgbox;pl
 set(allowed_readings "conversions;platform/gui;platform/clock")
 # The program entry names the library's messages.
 set(allowed_app
-    "readings;onewire;conversions;platform/gui;platform/inifile;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
+    "readings;onewire;conversions;platform/gui;platform/inifile;platform/csvlog;platform/tmex;platform/clock;platform/msgbox;platform/strtoint")
 set(allowed_platform/gui "platform/clock;platform/msgbox")
 set(allowed_platform/gui/headless "platform/gui;platform/clock;platform/msgbox")
 set(allowed_platform/gui/qt "platform/gui;platform/clock;platform/msgbox")
@@ -18,6 +18,7 @@ set(allowed_platform/clock "")
 set(allowed_platform/winapi "")
 set(allowed_platform/msgbox "")
 set(allowed_platform/strtoint "")
+set(allowed_platform/csvlog "")
 set(allowed_platform/tmex "platform/clock;platform/strtoint;platform/winapi")
 # Folders that may include Qt's headers, the Win32 window headers, and <windows.h> (the system
 # layers: files, clock, serial ports, libraries).
@@ -26,7 +27,7 @@ set(win32_window_folders "platform/gui/win32")
 set(win32_folders
     "platform/gui/win32;platform/winapi;platform/clock;platform/inifile;platform/tmex")
 set(layers app readings onewire conversions platform/gui/headless platform/gui/qt
-    platform/gui/win32 platform/gui platform/inifile platform/clock platform/msgbox
+    platform/gui/win32 platform/gui platform/inifile platform/csvlog platform/clock platform/msgbox
     platform/strtoint platform/tmex platform/winapi)
 
 # The layer of a file: the longest layer folder its path starts with.
