@@ -50,25 +50,24 @@ TEST_F(LoggerWithBroker, PublishesEachRoundOfEveryChipAndSaysOfflineAtTheEnd) {
   }));
 
   // Every CSV line the logger wrote has its state, in the same order, with the same value.
-  std::map<std::string, std::vector<std::string>> csvByChip;
+  std::map<std::string, std::vector<double>> csvByChip;
   for (const std::string& line : logger.lines()) {
     if (line.starts_with("timestamp")) continue;
     std::istringstream fields(line);
-    std::string timestamp, rom, family, celsius, word;
+    std::string timestamp, rom, family, celsius;
     std::getline(fields, timestamp, ',');
     std::getline(fields, rom, ',');
     std::getline(fields, family, ',');
     std::getline(fields, celsius, ',');
-    csvByChip[rom].push_back(celsius);
+    csvByChip[rom].push_back(std::stod(celsius));
   }
-  std::map<std::string, std::vector<std::string>> statesByChip;
+  std::map<std::string, std::vector<double>> statesByChip;
   for (const ReceivedMessage& m : messages(live)) {
     if (!m.topic.ends_with("/state")) continue;
     const QJsonObject state = json(m.payload);
     EXPECT_EQ(state["status"].toString(), "ok") << m.payload;
-    std::ostringstream value;
-    value << state["temperature"].toDouble();
-    statesByChip[m.topic.substr(m.topic.size() - 22, 16)].push_back(value.str());
+    statesByChip[m.topic.substr(m.topic.size() - 22, 16)].push_back(
+        state["temperature"].toDouble());
   }
   EXPECT_EQ(csvByChip.size(), 3u);
   EXPECT_EQ(statesByChip, csvByChip);
