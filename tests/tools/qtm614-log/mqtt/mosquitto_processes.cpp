@@ -123,6 +123,10 @@ void ChildProcess::stop() {
   }
 }
 
+void ChildProcess::signal(int number) {
+  if (pid_ > 0 && !status_) kill(pid_, number);
+}
+
 int freePort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -188,7 +192,18 @@ bool MosquittoBroker::start(std::string& failure) {
   return false;
 }
 
-void MosquittoBroker::stop() { process_.reset(); }
+void MosquittoBroker::stop() {
+  thaw();
+  process_.reset();
+}
+
+void MosquittoBroker::freeze() {
+  if (process_) process_->signal(SIGSTOP);
+}
+
+void MosquittoBroker::thaw() {
+  if (process_) process_->signal(SIGCONT);
+}
 
 std::string MosquittoBroker::log() const {
   std::ifstream file(folder_ + "/mosquitto.log");

@@ -30,6 +30,7 @@ class ChildProcess {
   const std::vector<std::string>& lines() const { return lines_; }
   // SIGTERM, then SIGKILL after a deadline; reads the last lines.
   void stop();
+  void signal(int number);
 
  private:
   void readAvailable(int timeoutMs);
@@ -58,6 +59,9 @@ class MosquittoBroker {
   // Starts it and waits until it accepts connections; false with the log when it did not.
   bool start(std::string& failure);
   void stop();
+  // Stops it in its tracks (SIGSTOP): connections stay up, nothing is read or answered.
+  void freeze();
+  void thaw();
   bool running() const { return process_.has_value(); }
   int port() const { return port_; }
   // Waits for a line of its log holding `text` at least `count` times.

@@ -1,6 +1,11 @@
 // The MQTT publisher against a real Mosquitto broker, with mosquitto_sub as the independent
 // subscriber. These tests wait in real time for other processes, each wait with a deadline.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 
@@ -301,6 +306,73 @@ TEST_F(MqttWithBroker, TlsWithTheGivenCaAndNotWithoutIt) {
   ASSERT_TRUE(waitForLog("certificate verify failed")) << logText();
   EXPECT_EQ(countTopic(messages(live), "qtm614/untrusting/status"), 0u);
   EXPECT_EQ(logCount("MQTT: connected to 127.0.0.1:" + std::to_string(tlsPort)), 1u) << logText();
+}
+
+TEST_F(MqttWithBroker, NeverWaitsOnABrokerThatDoesNotAnswer) {
+  // A listener that completes TCP connections (the kernel does) and never says a word: the
+  // connection stays unacknowledged, and readings only ever wait in the bounded queue.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port_));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  ReadingSink& sink = makeSink(options());
+  LoggedReading reading = kRound1[0];
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20000; ++i) {
+    reading.celsius = i;
+    sink.publish(reading);
+  }
+  sink.roundEnded();
+  const auto publishing = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(publishing, 2s);
+  EXPECT_EQ(logCount("the queue is full (10000 readings)"), 1u) << logText();
+  sink.close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_EQ(logCount("MQTT: dropped the 10000 oldest readings"), 1u) << logText();
+  EXPECT_EQ(logCount("MQTT: 10000 readings were not delivered to the broker"), 1u) << logText();
+  std::printf("20000 readings handed to a silent broker's publisher in %.1f ms\n",
+              std::chrono::duration<double, std::milli>(publishing).count());
+  close(silent);
+}
+
+TEST_F(MqttWithBroker, HandsTheLibraryNoMoreThanAWindowWhileTheBrokerStalls) {
+  // The broker's own queue for the subscriber unbounded, so that it drops nothing of ours.
+  startBroker("allow_anonymous true\nmax_queued_messages 0\n");
+  ChildProcess& live = subscribe("live", {"-t", "qtm614/+/+/state"});
+  ReadingSink& sink = makeSink(options());
+  LoggedReading reading = kRound1[0];
+  sink.publish(reading);
+  // "online", the config and the first state acknowledged: nothing of ours in flight.
+  ASSERT_TRUE(broker_->waitForLog("Sending PUBACK to qtm614-log-testhost", 3, kDeadline));
+  // A broker that still holds the connection but answers nothing: the library would queue
+  // without a bound; ours keeps the newest 10000.
+  broker_->freeze();
+  for (int i = 1; i <= 20000; ++i) {
+    reading.celsius = i;
+    sink.publish(reading);
+  }
+  sink.roundEnded();
+  EXPECT_EQ(logCount("the queue is full (10000 readings)"), 1u) << logText();
+  broker_->thaw();
+  // (Raw lines: parsing all of them at every read would cost more than the broker's work.)
+  ASSERT_TRUE(live.waitFor(
+      [](const std::vector<std::string>& lines) {
+        return !lines.empty() && lines.back().find("\"temperature\":20000,") != std::string::npos;
+      },
+      kDeadline))
+      << live.lines().size() << " states";
+  // The first state, at most the window (100) of the rest, then the newest 10000.
+  const std::size_t delivered = live.lines().size();
+  EXPECT_GE(delivered, 1u + 10000u);
+  EXPECT_LE(delivered, 1u + 100u + 10000u);
+  sink.close();
+  EXPECT_EQ(
+      logCount("MQTT: dropped the " + std::to_string(20000 - (delivered - 1)) + " oldest readings"),
+      1u)
+      << logText();
 }
 
 TEST(MqttSinkOptions, RefusesWhatCannotWork) {
