@@ -164,8 +164,9 @@ class MqttWithBroker : public ::testing::Test {
   }
 
   // What the broker keeps: the retained messages, read by a subscriber of their own.
-  std::vector<ReceivedMessage> retained(std::size_t expected) {
-    ChildProcess& reader = subscribe("retained-" + std::to_string(++readers_), {"--retained-only"});
+  std::vector<ReceivedMessage> retained(std::size_t expected, const std::string& topic = "#") {
+    ChildProcess& reader =
+        subscribe("retained-" + std::to_string(++readers_), {"--retained-only", "-t", topic});
     waitForMessages(reader, [&](const auto& got) { return got.size() >= expected; });
     return messages(reader);
   }

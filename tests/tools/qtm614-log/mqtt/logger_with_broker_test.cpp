@@ -82,6 +82,26 @@ TEST_F(LoggerWithBroker, PublishesEachRoundOfEveryChipAndSaysOfflineAtTheEnd) {
   EXPECT_TRUE(broker_->waitForLog("u'meter'", 1, kDeadline));
 }
 
+TEST_F(LoggerWithBroker, KilledItIsOfflineThroughItsWill) {
+  startBroker();
+  const std::string status = "qtm614/" + machineName() + "/status";
+  ChildProcess& live = subscribe("live", {"-t", status});
+  ChildProcess logger({QTM614_LOG_PROGRAM, "0", "1", "--every", "1", "--mqtt",
+                       "mqtt://127.0.0.1:" + std::to_string(port_)},
+                      folder_.file("logger.err"));
+  ASSERT_TRUE(waitForMessages(live, [](const auto& got) { return got.size() == 1; }));
+  EXPECT_EQ(messages(live)[0].payload, "online");
+  logger.signal(SIGKILL);
+  // The broker says it for the logger, and keeps it.
+  ASSERT_TRUE(waitForMessages(live, [](const auto& got) { return got.size() == 2; }));
+  EXPECT_EQ(messages(live)[1].payload, "offline");
+  const std::vector<ReceivedMessage> kept = retained(1, status);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].topic, status);
+  EXPECT_EQ(kept[0].payload, "offline");
+  EXPECT_TRUE(kept[0].retained);
+}
+
 TEST_F(LoggerWithBroker, RefusesABrokerUrlItCannotParse) {
   ChildProcess logger({QTM614_LOG_PROGRAM, "0", "2", "--mqtt", "mqtt://meter:secret@host"},
                       folder_.file("logger.err"));
