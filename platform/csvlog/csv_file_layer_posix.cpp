@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,16 @@ void ignoreFileSizeSignal() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+// A write that would cross the process's file-size limit would put part of the line in the file
+// for a moment (it is cut off again, but a reader may see it): it is refused before it starts.
+bool beyondFileSizeLimit(int fd, std::size_t size) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return static_cast<rlim_t>(st.st_size) + size > limit.rlim_cur;
+}
+
 class PosixCsvFileLayer : public CsvFileLayer {
  public:
   int open(const std::string& path, std::string& reason) override {
@@ -41,6 +52,10 @@ class PosixCsvFileLayer : public CsvFileLayer {
     return static_cast<std::int64_t>(st.st_size);
   }
   std::int64_t write(int fd, const char* data, std::size_t size, std::string& reason) override {
+    if (beyondFileSizeLimit(fd, size)) {
+      reason = std::strerror(EFBIG);
+      return -1;
+    }
     ssize_t n = -1;
     do {
       n = ::write(fd, data, size);

@@ -37,6 +37,19 @@ std::uint8_t* stateBuffer() {
   return state.data();
 }
 
+// The conversion wait, in naps, so that a stop is seen soon (a wait may be 65 s). False when a
+// stop came.
+bool waitForConversion(std::uint32_t ms, const RoundOptions& options) {
+  constexpr std::uint32_t kNapMs = 100;
+  while (ms > 0) {
+    if (stopRequested(options)) return false;
+    const std::uint32_t nap = ms < kNapMs ? ms : kNapMs;
+    sleepMs(nap);
+    ms -= nap;
+  }
+  return true;
+}
+
 std::int16_t loadRom(std::int32_t session, RomId rom) {
   std::array<std::int16_t, 10> buffer{};
   for (int k = 0; k < 8; ++k) buffer[static_cast<std::size_t>(k)] = romByte(rom, k);
@@ -52,7 +65,9 @@ std::int16_t address(std::int32_t session, RomId rom) {
 
 // Convert T to one chip through the entry points, with the pull-up armed to follow the byte where
 // the adapter can, and the wait. 1 or the failing answer.
-std::int16_t convertOne(std::int32_t session, RomId rom, std::uint32_t waitMs, bool& armed) {
+constexpr std::int16_t kStopped = 1000;  // a stop came during the wait
+
+std::int16_t convertOne(std::int32_t session, RomId rom, const RoundOptions& options, bool& armed) {
   std::int16_t r = address(session, rom);
   if (r != 1) return r;
   armed = TMOneWireLevel(session, kLevelOperationSet, kLevelStrongPullUp, kPrimeAfterNextByte) ==
@@ -65,9 +80,9 @@ std::int16_t convertOne(std::int32_t session, RomId rom, std::uint32_t waitMs, b
   }
   r = TMTouchByte(session, kConvertT);
   if (r < 0 || r == kTouchShorted) return r;
-  sleepMs(waitMs);
+  const bool waited = waitForConversion(options.conversionMs, options);
   if (armed) TMOneWireLevel(session, kLevelOperationSet, kLevelNormal, kPrimeNow);
-  return 1;
+  return waited ? std::int16_t{1} : kStopped;
 }
 
 // Reset, Match ROM, Read Scratchpad and nine reads through the entry points.
@@ -160,8 +175,9 @@ void convertAndReadEach(std::int32_t session, std::span<const RomId> roms,
     ChipReading reading;
     reading.rom = rom;
     bool armed = false;
-    const std::int16_t r = convertOne(session, rom, options.conversionMs, armed);
+    const std::int16_t r = convertOne(session, rom, options, armed);
     result.pullUpArmed = result.pullUpArmed && armed;
+    if (r == kStopped) return;
     if (r != 1) {
       fail(reading, r, true);
     } else {
@@ -223,15 +239,15 @@ RoundResult readTemperatures(std::int32_t session, std::span<const RomId> roms,
   }
   result.simultaneous = true;
   result.pullUpArmed = pullUp;
-  sleepMs(options.conversionMs);
+  const bool waited = waitForConversion(options.conversionMs, options);
   if (pullUp) {
     const std::int16_t r = TMOneWireLevel(session, kLevelOperationSet, kLevelNormal, kPrimeNow);
-    if (r < 0) {
+    if (r < 0 && waited) {
       markRest(result, roms, ChipStatus::Adapter, r, true);
       return result;
     }
   }
-  readAllConverted(session, roms, options, result);
+  if (waited) readAllConverted(session, roms, options, result);
   return result;
 }
 

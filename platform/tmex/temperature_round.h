@@ -38,7 +38,8 @@ struct ChipReading {
 
 struct RoundOptions {
   std::uint32_t conversionMs = 750;
-  // Asked before each chip: true abandons the chips not yet begun (they get no reading).
+  // Asked before each chip and during the conversion wait: true abandons the chips not yet
+  // begun (they get no reading).
   std::function<bool()> stopRequested;
 };
 

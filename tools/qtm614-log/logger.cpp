@@ -159,9 +159,10 @@ class Run {
   }
 
   void round() {
-    const std::string timestamp = csvlog::isoTimestampUtc(s_.utcMillis());
     if (session_ <= 0) reopen();
     if (searchDue()) search(false);
+    // When the conversion starts, which is when the chips sample the temperature.
+    const std::string timestamp = csvlog::isoTimestampUtc(s_.utcMillis());
     if (session_ <= 0) {
       // No session: every known chip's reading is an adapter failure this round.
       for (const RomId rom : chips_) {

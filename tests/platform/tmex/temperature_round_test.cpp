@@ -238,10 +238,17 @@ TEST_F(TemperatureRound, StopsAtAChipBoundary) {
   for (int k = 0; k < simulated::kNetwork10Chips; ++k) roms.push_back(simulated::network10Chip(k));
   int asked = 0;
   RoundOptions options;
-  options.stopRequested = [&] { return ++asked > 4; };
+  // Once the wait is over, asked before each chip: stops before the fourth.
+  options.stopRequested = [&] { return clock_->sleptMs() >= 750 && ++asked > 3; };
   const RoundResult r = readTemperatures(h, roms, options);
-  EXPECT_EQ(r.chips.size(), 3u) << "asked before the round and before each chip";
+  EXPECT_EQ(r.chips.size(), 3u);
   for (const ChipReading& c : r.chips) EXPECT_EQ(c.status, ChipStatus::Ok);
+  // A stop during the wait: no chip is read, the pull-up is off again.
+  const std::uint64_t before = clock_->sleptMs();
+  options.stopRequested = [&] { return clock_->sleptMs() >= before + 300; };
+  EXPECT_TRUE(readTemperatures(h, roms, options).chips.empty());
+  EXPECT_EQ(clock_->sleptMs() - before, 300u);
+  EXPECT_EQ(TMOneWireLevel(h, 1, 0, 0), 0);
   // An ended session: every chip is an adapter failure, nothing is sent.
   TMEndSession(h);
   const RoundResult ended = readTemperatures(h, roms);

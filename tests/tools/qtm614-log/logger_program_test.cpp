@@ -152,7 +152,8 @@ TEST_F(LoggerProgram, AFileSizeLimitInTheMiddleOfALineLeavesWholeLines) {
   logger.signal(SIGTERM);
   EXPECT_TRUE(exitedWith(logger.wait(), 0)) << readFile(err_);
   const std::string err = readFile(err_);
-  EXPECT_NE(err.find("qtm614-log: cannot write to " + csv_ + ": "), std::string::npos) << err;
+  EXPECT_NE(err.find("qtm614-log: cannot write to " + csv_ + ": File too large"), std::string::npos)
+      << err;
   EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "reported once: " << err;
   EXPECT_LE(readFile(csv_).size(), 700u);
   EXPECT_EQ(lineCount(csv_), lines);

@@ -218,8 +218,8 @@ TEST_F(LoggerRounds, EachLineIsOneWriteCall) {
 
 TEST_F(LoggerRounds, AStopEndsTheRoundAtAChipBoundary) {
   int asked = 0;
-  // Asked before the round, before each of its three chips: stops before the second chip.
-  const LogRun r = run({"0", "2"}, 0, [&] { return ++asked > 3; });
+  // Once the conversion wait is over, asked before each chip: stops before the second.
+  const LogRun r = run({"0", "2"}, 0, [&] { return clock_->sleptMs() >= 750 && ++asked > 1; });
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.lines.size(), 1u + 1u);
   EXPECT_NE(r.err.find("qtm614-log: stopped"), std::string::npos);
@@ -273,7 +273,8 @@ TEST_F(LoggerRounds, ClearErrorsForBadArgumentsAndPorts) {
     LogMainHooks hooks;
     hooks.stopRequested = [] { return true; };
     EXPECT_EQ(logMain(c.args, Extension{}, out, err, hooks), c.status) << c.err;
-    EXPECT_EQ(err.str().substr(0, err.str().find('\n') + 1), c.err);
+    // The line itself (on Windows the vendor's library may have said why it is missing first).
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     if (c.status == kExitUsage) {
       EXPECT_NE(err.str().find("usage: qtm614-log"), std::string::npos);
     }
