@@ -14,7 +14,11 @@ namespace {
 class WindowsCsvFileLayer : public CsvFileLayer {
  public:
   int open(const std::string& path, std::string& reason) override {
-    if (path == "-") return 1;
+    if (path == "-") {
+      // The lines carry their own CR LF: no translation of LF into another CR LF.
+      ::_setmode(1, _O_BINARY);
+      return 1;
+    }
     const int fd =
         ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) reason = std::strerror(errno);

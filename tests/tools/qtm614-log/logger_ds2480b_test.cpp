@@ -106,14 +106,19 @@ TEST(LoggerThroughDs2480b, EveryStatusWhereItBelongs) {
   }
 }
 
-TEST(LoggerThroughDs2480b, APowerOnScratchpadIsNoTemperature) {
+TEST(LoggerThroughDs2480b, PowerOnAndCrcAreNoTemperature) {
   tmex::simulated::SimulatedNetwork net;
   tmex::devices::ThermometerSetup never;
   never.rom = tmex::romWithCrc(0x0000000000E00128);
   never.faults.conversionNeverRuns = true;
+  tmex::devices::ThermometerSetup noisy;
+  noisy.rom = tmex::romWithCrc(0x0000000000E00228);
+  noisy.faults.corruptEveryNthScratchpadRead = 1;
   net.bus.attach(std::make_unique<tmex::devices::Ds18b20>(never));
-  const Outcome o = logThroughAdapter(net, 2);
-  EXPECT_EQ(o.rounds, (std::vector<std::string>{"power-on", "power-on"})) << o.err;
+  net.bus.attach(std::make_unique<tmex::devices::Ds18b20>(noisy));
+  const Outcome o = logThroughAdapter(
+      net, 2, {"--chip", tmex::romToHex(never.rom), "--chip", tmex::romToHex(noisy.rom)});
+  EXPECT_EQ(o.rounds, (std::vector<std::string>{"power-on crc", "power-on crc"})) << o.err;
 }
 
 TEST(LoggerThroughDs2480b, EachChipsScratchpadIsOneWrite) {

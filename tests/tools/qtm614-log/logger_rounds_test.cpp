@@ -127,7 +127,7 @@ TEST_F(LoggerRounds, EveryStatusWordOnTheSimulatedNetworks) {
   }
 }
 
-TEST_F(LoggerRounds, APowerOnScratchpadIsNoTemperature) {
+TEST_F(LoggerRounds, PowerOnAndCrcAreNoTemperature) {
   // A chip whose conversion never runs beside one at a real 85 degrees.
   tmex::simulated::SimulatedNetwork net;
   devices::ThermometerSetup never;
@@ -136,8 +136,13 @@ TEST_F(LoggerRounds, APowerOnScratchpadIsNoTemperature) {
   devices::ThermometerSetup hot;
   hot.rom = tmex::romWithCrc(0x0000000000D00228);
   hot.profile = {85 * 16, 0, 1, 0};
+  // And one whose every scratchpad read is corrupted: the retry fails too.
+  devices::ThermometerSetup noisy;
+  noisy.rom = tmex::romWithCrc(0x0000000000D00328);
+  noisy.faults.corruptEveryNthScratchpadRead = 1;
   net.bus.attach(std::make_unique<devices::Ds18b20>(never));
   net.bus.attach(std::make_unique<devices::Ds18b20>(hot));
+  net.bus.attach(std::make_unique<devices::Ds18b20>(noisy));
   const ::qtm614::testing::OwnNetworkPortType own(93, net);
   const LogRun r = run({"93", "1"}, 2);
   ASSERT_EQ(r.status, kExitOk) << r.err;
@@ -150,6 +155,35 @@ TEST_F(LoggerRounds, APowerOnScratchpadIsNoTemperature) {
   }
   EXPECT_EQ(seen[neverRom], (std::vector<std::string>{"28,,power-on", "28,,power-on"}));
   EXPECT_EQ(seen[hotRom], (std::vector<std::string>{"28,85.0,ok", "28,85.0,ok"}));
+  EXPECT_EQ(seen[tmex::romToHex(noisy.rom)], (std::vector<std::string>{"28,,crc", "28,,crc"}));
+}
+
+TEST_F(LoggerRounds, ASearchAgainFindsAChipAddedMeanwhile) {
+  struct Case {
+    const char* rescan;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"4", {"ok", "ok", "ok ok", "ok ok"}},  // searched again before the round at 4 s
+      {"0", {"ok", "ok", "ok", "ok"}},        // never searched again
+  };
+  for (const Case& c : cases) {
+    tmex::simulated::SimulatedNetwork net;
+    devices::ThermometerSetup first;
+    first.rom = tmex::romWithCrc(0x0000000000F00128);
+    net.bus.attach(std::make_unique<devices::Ds18b20>(first));
+    devices::ThermometerSetup later;
+    later.rom = tmex::romWithCrc(0x0000000000F00228);
+    // Plugged in three seconds after the start.
+    clock_->atSteadyMicros(clock_->steadyMicros() + 3'000'000,
+                           [&] { net.bus.attach(std::make_unique<devices::Ds18b20>(later)); });
+    const ::qtm614::testing::OwnNetworkPortType own(93, net);
+    const LogRun r = run({"93", "1", "--every", "2", "--rescan", c.rescan}, 4);
+    EXPECT_EQ(statusesByRound(r), c.expected) << "--rescan " << c.rescan << ": " << r.err;
+    const bool logged =
+        r.err.find("new chip " + tmex::romToHex(later.rom) + " (DS18B20)") != std::string::npos;
+    EXPECT_EQ(logged, c.expected.back() == "ok ok") << r.err;
+  }
 }
 
 TEST_F(LoggerRounds, TemperaturesAreTheChipsOwn) {
