@@ -36,6 +36,9 @@ group core "every build and test" \
   xvfb xauth x11-utils
 group windows "the Windows tree's build" g++-mingw-w64-i686-posix googletest zip
 group wine "the Windows tree's runs under Wine" --arch i386 wine wine32:i386
+# The logger's MQTT client library, and the broker and subscriber its tests run.
+group mqtt "the logger's MQTT publishing and its broker tests" \
+  libmosquitto-dev pkgconf mosquitto mosquitto-clients openssl
 # Man pages and icons made at build time, the Debian package and the Windows installer, and their
 # checks: lintian, the menu entry's and metainfo's validators, systemd-analyze for the service, a
 # click at Quit.

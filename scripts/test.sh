@@ -33,9 +33,12 @@ fi
 # The thread-sanitizer tree builds only what the threaded tests (pseudo-terminal adapters) need.
 echo "=== configure and build: tsan"
 cmake --preset tsan >/dev/null
+# The MQTT publisher's tests (its client thread beside the rounds) where the build has MQTT.
+mqtt_tsan=()
+[ ! -d build/tsan/tests/tools/qtm614-log/mqtt ] || mqtt_tsan=(qtm614_log_mqtt_test qtm614-log)
 cmake --build --preset tsan --target ds2480b_pty_test ds2480b_scan_test ds2480b_app_reading_test \
   ds2480b_line_speed_test ds2480b_line_rate_test qtm614_log_ds2480b_test \
-  qtm614-scan ds2480b-emulator
+  qtm614-scan ds2480b-emulator "${mqtt_tsan[@]}"
 echo "=== configure and build: windows"
 windows_start=$SECONDS
 if [ -e build/windows-unavailable ]; then
