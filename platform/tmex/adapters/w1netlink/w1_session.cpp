@@ -43,12 +43,11 @@ void W1Session::forget() {
   readAheadEnd_ = 0;
 }
 
-std::vector<std::uint8_t> W1Session::selectionBytes(Selection selection) const {
-  return selection == Selection::MatchRom ? matchRomBytes(rom_) : forcedSearchBytes(rom_);
+std::vector<std::uint8_t> W1Session::selectionBytes(Selection) const {
+  return forcedSearchBytes(rom_);
 }
 
-bool W1Session::selectionHeld(Selection selection, std::span<const std::uint8_t> readBack) const {
-  if (selection == Selection::MatchRom) return !lostOneBit(matchRomBytes(rom_), readBack);
+bool W1Session::selectionHeld(Selection, std::span<const std::uint8_t> readBack) const {
   return forcedSearchAnswered(rom_, readBack);
 }
 
@@ -85,7 +84,10 @@ std::int16_t W1Session::select(Selection selection) {
   return 1;
 }
 
-std::int16_t W1Session::access() { return select(Selection::MatchRom); }
+// A Match ROM cannot show whether a chip is there: it reads back as written with or without one,
+// and a DS2490's reset never reports a missing presence pulse. The forced search pass can: with
+// no chip answering, every pair of reads is (1, 1). It selects the chip just as Match ROM does.
+std::int16_t W1Session::access() { return select(Selection::ForcedSearch); }
 
 std::int16_t W1Session::strongAccess() { return select(Selection::ForcedSearch); }
 

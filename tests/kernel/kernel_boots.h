@@ -1,0 +1,34 @@
+#pragma once
+// The test kernel's boots: for each, the buses of the simulated master (one master per ';', see
+// tests/kernel/w1_master/qtm614_w1_sim.c) and the test suite that runs inside. The suite's name
+// is the boot's name, and the CTest test is RealKernel<name>.
+
+#include <string_view>
+
+namespace qtm614::kernel_tests {
+
+struct KernelBoot {
+  std::string_view name;
+  std::string_view masters;
+};
+
+// Simulated network 2 (two DS18B20s at 19.5 and 23 degrees, a DS18S20 at 25) and a DS18B20 at
+// 25.0625 degrees; temperatures in sixteenths.
+inline constexpr std::string_view kNetwork2Bus =
+    "28.0000A4C19E31=312,28.0000A4C1D702=368,10.000803B54E17=400";
+inline constexpr std::string_view kLoneChipBus = "28.017A3C126461=401";
+
+inline constexpr KernelBoot kBoots[] = {
+    {"TwoMasters",
+     "28.0000A4C19E31=312,28.0000A4C1D702=368,10.000803B54E17=400;"
+     "28.017A3C126461=401"},
+    // 1 empty, 2 an empty DS2490, 3 a DS2490 with a chip, 4 shorted, 5 a chip whose every third
+    // scratchpad fails its CRC, 6 a chip that leaves during its second scratchpad read, 7 a reset
+    // that takes 3 s.
+    {"Faults",
+     ";ds2490;ds2490,28.017A3C126461=401;short;28.0000A4C19E31=312/crc3;"
+     "28.0000A4C1D702=368/leave2;stall=3000,28.017A3C126461=401"},
+    {"MasterRemoved", "28.017A3C126461=401;28.0000A4C19E31=312"},
+};
+
+}  // namespace qtm614::kernel_tests
