@@ -19,6 +19,8 @@ fi
 
 packages=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang-format xvfb xauth x11-utils "$@")
+# The test kernel (User-Mode Linux, tests/kernel/build-test-kernel.sh): its source and build tools.
+packages+=(linux-source-6.1 make bc flex bison libelf-dev xz-utils)
 wine_packages=()
 wine_marker=build/wine-unavailable
 if [ $windows -eq 1 ]; then

@@ -202,8 +202,8 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::process(
   std::uint32_t netlinkLength = 0;
   if (request.size() >= kNetlinkHeaderSize) std::memcpy(&netlinkLength, request.data(), 4);
   const auto decoded = decodeDatagram(request);
-  if (request.size() > kMaxDatagram || !decoded || decoded->size() != 1 ||
-      netlinkLength != request.size() || (*decoded)[0].messages.empty()) {
+  if (request.size() > kNetlinkHeaderSize + kMaxRequestConnectorMessage || !decoded ||
+      decoded->size() != 1 || netlinkLength != request.size() || (*decoded)[0].messages.empty()) {
     ++dropped_;
     return {};
   }
@@ -308,9 +308,11 @@ void W1KernelModel::runCommand(Master& master, const W1Message& m, const Command
           search(master, command.code == CommandCode::Search ? 0xF0 : 0xEC);
       if (!ids.empty()) {
         std::vector<std::uint8_t> bytes;
+        // As the kernel sends them: a u64 each in the host's byte order.
         for (const tmex::RomId id : ids) {
-          for (int k = 0; k < 8; ++k)
-            bytes.push_back(garbage ? garbageByte() : tmex::romByte(id, k));
+          std::uint8_t host[8];
+          std::memcpy(host, &id, sizeof host);
+          for (const std::uint8_t b : host) bytes.push_back(garbage ? garbageByte() : b);
         }
         data = std::move(bytes);
       }

@@ -149,14 +149,11 @@ tmex::SearchOutcome W1Session::search(bool alarmOnly) {
       Command{alarmOnly ? CommandCode::AlarmSearch : CommandCode::Search, {}}};
   const Exchange ex = channel_->masterCommands(master_, commands);
   if (ex.failure != Failure::None || !allStatusesZero(ex, 0)) return {kAdapterFailure, {}};
-  const std::vector<std::uint8_t>& ids = ex.results[0].data;
-  if (ids.size() % 8 != 0) return {kAdapterFailure, {}};
+  const std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(ex.results[0].data);
+  if (!ids) return {kAdapterFailure, {}};
   tmex::SearchOutcome outcome{1, {}};
   std::set<tmex::RomId> seen;
-  for (std::size_t at = 0; at < ids.size(); at += 8) {
-    std::array<std::uint8_t, 8> bytes{};
-    std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(at), 8, bytes.begin());
-    const tmex::RomId rom = tmex::romFromBytes(bytes);
+  for (const tmex::RomId rom : *ids) {
     if (!tmex::romCrcValid(rom) || tmex::romFamily(rom) == 0) continue;
     if (seen.insert(rom).second) outcome.roms.push_back(rom);
   }
