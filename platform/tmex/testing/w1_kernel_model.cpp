@@ -113,6 +113,8 @@ void W1KernelModel::addMaster(std::uint32_t id, tmex::simulated::SimulatedNetwor
   m.network = &network;
   m.bus = std::make_unique<tmex::simulated::SimulatedBusMaster>(network);
   m.removed = false;
+  std::erase(newestFirst_, id);
+  newestFirst_.insert(newestFirst_.begin(), id);
 }
 
 void W1KernelModel::removeMaster(std::uint32_t id) { masters_[id].removed = true; }
@@ -222,8 +224,8 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::process(
       case MessageType::ListMasters: {
         if (!answersListMasters) break;
         std::vector<std::uint32_t> ids;
-        for (const auto& [id, master] : masters_) {
-          if (!master.removed) ids.push_back(id);
+        for (const std::uint32_t id : newestFirst_) {
+          if (!masters_.at(id).removed) ids.push_back(id);
         }
         replies.push_back({c.seq + 1, messageLike(m, 0, encodeMasterIds(ids)), false});
         break;

@@ -133,6 +133,7 @@ class W1KernelModel : public W1System {
 
   W1System* previous_;
   std::map<std::uint32_t, Master> masters_;
+  std::vector<std::uint32_t> newestFirst_;  // W1_LIST_MASTERS's order, as the kernel's list has it
   std::vector<SeenRequest> requests_;
   std::size_t dropped_ = 0;
   std::size_t openTransports_ = 0;
