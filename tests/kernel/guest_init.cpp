@@ -40,6 +40,7 @@ void runAsInit(int argc, char** argv) {
   ::mount("tmpfs", "/tmp", "tmpfs", 0, nullptr);
   // The results folder, writable: the host's folder of the same name over the read-only one.
   if (::mount("none", results.c_str(), "hostfs", 0, results.c_str()) != 0) powerOff();
+  writeFile(results + "/started", "");
 
   const pid_t child = ::fork();
   if (child == 0) {

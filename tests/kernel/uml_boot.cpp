@@ -126,6 +126,15 @@ int bootAndRunSuite(const std::string& program, const std::string& name) {
       std::chrono::steady_clock::now() - start);
   std::cout << contents(results / "output");
   const std::string status = contents(results / "status");
+  if (status.empty() && !fs::exists(results / "started") && !underCi()) {
+    // User-Mode Linux stopped before its init ran: this machine cannot run it (ptrace or memory
+    // mappings refused, as in some containers).
+    std::cerr << "WARNING: SKIPPED: User-Mode Linux cannot run on this machine (status " << exit
+              << ", its init never started); the tests under the real kernel did not run. Its "
+                 "console:\n"
+              << contents(console);
+    return kSkipped;
+  }
   if (exit != 0 || status.empty()) {
     std::cerr << "error: the test kernel "
               << (exit < 0 ? "did not stop within its deadline"

@@ -11,7 +11,7 @@ inline constexpr int kSkipped = 77;  // CTest's SKIP_RETURN_CODE
 
 // Boots the kernel for boot `name` and prints what the suite printed inside. The exit status:
 // the suite's, 1 when the kernel could not run it, kSkipped when the machine has no test kernel
-// and may lack one (not under CI=true).
+// or cannot run User-Mode Linux at all (its init never starts) and CI is not "true".
 int bootAndRunSuite(const std::string& program, const std::string& name);
 
 }  // namespace qtm614::kernel_tests
