@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -119,13 +120,32 @@ TEST(Faults, ASearchThatFindsNothingStillSendsItsDataReply) {
   EXPECT_EQ(seen[1].message.status, 0);
 }
 
-TEST(Faults, SearchResultsAreHostOrderU64s) {
-  const std::vector<Seen> seen =
-      w1Messages(exchange(toMaster(250, 3, {{CommandCode::Search, {}}})), 250);
-  ASSERT_FALSE(seen.empty());
-  const std::optional<Command> data = ofReply(seen[0].message);
-  ASSERT_TRUE(data);
-  EXPECT_EQ(decodeSlaveIds(data->data), (std::vector<std::uint64_t>{0xB1017A3C12646128ULL}));
+TEST(Faults, SearchResultsAreHostOrderU64sAlsoWithABadCrc) {
+  // Master 3 has one chip; master 8 another beside one whose ROM ID's CRC is wrong, which the
+  // search reports though the kernel does not attach it.
+  const std::uint64_t chip3 = 0xB1017A3C12646128ULL;
+  const std::uint64_t chip8 = 0xEC000803B54E1710ULL;
+  const std::uint64_t badCrc = 0xF00000A4C19E3128ULL;
+  struct Case {
+    std::uint32_t master;
+    std::vector<std::uint64_t> ids;
+  };
+  const Case cases[] = {{3, {chip3}}, {8, {badCrc, chip8}}};
+  std::uint32_t seq = 250;
+  for (const Case& c : cases) {
+    const std::vector<Seen> seen =
+        w1Messages(exchange(toMaster(seq, c.master, {{CommandCode::Search, {}}})), seq);
+    ++seq;
+    ASSERT_FALSE(seen.empty()) << "master " << c.master;
+    const std::optional<Command> data = ofReply(seen[0].message);
+    ASSERT_TRUE(data);
+    std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(data->data);
+    ASSERT_TRUE(ids);
+    std::sort(ids->begin(), ids->end());
+    std::vector<std::uint64_t> expected = c.ids;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(*ids, expected) << "master " << c.master;
+  }
 }
 
 TEST(Faults, ACommandOverrunningItsMessageAnswersE2bigAfterTheOnesBefore) {
@@ -156,7 +176,7 @@ TEST(Faults, MastersAreListedNewestFirst) {
   const std::vector<Seen> seen = w1Messages(exchange(listMastersRequest(500)), 500);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(decodeMasterIds(seen[0].message.payload),
-            (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1}));
+            (std::vector<std::uint32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST(Faults, AnOversizeRequestGetsNoReply) {

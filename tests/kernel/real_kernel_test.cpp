@@ -255,6 +255,16 @@ TEST(Faults, AResetThatStallsMeetsTheDeadline) {
   TMEndSession(s.handle);
 }
 
+TEST(Faults, AnIdWithABadCrcIsReportedButNeitherAttachedNorListed) {
+  const RomId bad = sim::kNetwork2ChipA ^ 0xFF00000000000000ULL;
+  const std::string slaves = readText(masterDirectory(8) + "/w1_master_slaves");
+  EXPECT_NE(slaves.find(kernelName(sim::kNetwork2ChipC)), std::string::npos) << slaves;
+  EXPECT_EQ(slaves.find(kernelName(bad)), std::string::npos) << "attached: " << slaves;
+  const ProgramRun scan = runScan({"20", "8"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(scan.out, std::string(kTwoMasters[2].scanLine) + "\n");
+}
+
 // Boot MasterRemoved: master 1 with one DS18B20 at 25.0625, master 2 with one at 19.5.
 const std::string kRemove = "/sys/module/qtm614_w1_sim/parameters/remove";
 

@@ -10,11 +10,11 @@
  *   qtm614_w1_sim.masters=MASTER;MASTER;...
  *
  * Each MASTER is a comma-separated list of items (an empty one is a bus without chips):
- *   FF.SSSSSSSSSSSS=T[/crcN][/leaveN]  a chip: family (28 or 10), 48-bit serial in hex, the
- *                                     temperature in sixteenths of a degree (may be negative);
- *                                     crcN: every N-th Read Scratchpad returns a changed
- *                                     temperature byte under the true CRC; leaveN: the chip
- *                                     leaves the bus after two bytes of its N-th scratchpad read
+ *   FF.SSSSSSSSSSSS=T[/crcN][/leaveN][/badrom]
+ *                a chip: family (28 or 10), 48-bit serial in hex, the temperature in sixteenths
+ *                of a degree (may be negative); crcN: every N-th Read Scratchpad returns a
+ *                changed temperature byte under the true CRC; leaveN: the chip leaves the bus
+ *                after two bytes of its N-th scratchpad read; badrom: its ROM ID's CRC is wrong
  *   ds2490       the reset always reports a presence pulse, as the DS2490's does
  *   short        the line is held low: every slot reads 0, the reset reads as presence
  *   stall=MS     every reset takes MS milliseconds
@@ -362,8 +362,10 @@ static int parse_chip(struct sim_master *m, char *item)
 
 		if (next)
 			*next++ = '\0';
-		if (sscanf(option, "crc%d", &chip->crc_every) != 1 &&
-		    sscanf(option, "leave%d", &chip->leave_on) != 1)
+		if (!strcmp(option, "badrom"))
+			chip->rom[7] ^= 0xFF;
+		else if (sscanf(option, "crc%d", &chip->crc_every) != 1 &&
+			 sscanf(option, "leave%d", &chip->leave_on) != 1)
 			return -EINVAL;
 		option = next;
 	}

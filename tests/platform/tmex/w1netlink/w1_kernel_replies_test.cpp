@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/tmex/adapters/w1netlink/w1_channel.h"
+#include "platform/tmex/devices/ds18b20.h"
 #include "tests/platform/tmex/w1netlink/w1_fixture.h"
 
 namespace qtm614::w1netlink::testing {
@@ -117,6 +118,25 @@ TEST_F(W1KernelReplies, NothingAfterAnEproto) {
   for (const Commands& commands : model.masterCommands()) {
     EXPECT_TRUE(commands.empty()) << "the reset after it never ran";
   }
+}
+
+TEST_F(W1KernelReplies, AnIdWithABadCrcIsReportedButNotAttached) {
+  tmex::simulated::SimulatedNetwork net;
+  const tmex::RomId bad = tmex::simulated::kPort1Chip ^ 0xFF00000000000000ULL;
+  for (const tmex::RomId rom : {bad, tmex::simulated::kNetwork2ChipA}) {
+    tmex::devices::ThermometerSetup setup;
+    setup.rom = rom;
+    net.bus.attach(std::make_unique<tmex::devices::Ds18b20>(setup));
+  }
+  model.addMaster(5, net);
+  const std::vector<Seen> seen =
+      w1Messages(exchange(masterCommandRequest(7, 5, Commands{{CommandCode::Search, {}}})));
+  ASSERT_FALSE(seen.empty());
+  std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(ofReply(seen[0].message).data);
+  ASSERT_TRUE(ids);
+  std::sort(ids->begin(), ids->end());
+  EXPECT_EQ(*ids, (std::vector<std::uint64_t>{tmex::simulated::kNetwork2ChipA, bad}));
+  EXPECT_EQ(model.attachedSlaves(5), std::vector<tmex::RomId>{tmex::simulated::kNetwork2ChipA});
 }
 
 TEST_F(W1KernelReplies, MastersAreListedNewestFirst) {
