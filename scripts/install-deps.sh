@@ -39,6 +39,9 @@ group wine "the Windows tree's runs under Wine" --arch i386 wine wine32:i386
 # The logger's MQTT client library, and the broker and subscriber its tests run.
 group mqtt "the logger's MQTT publishing and its broker tests" \
   libmosquitto-dev pkgconf mosquitto mosquitto-clients openssl
+# The test kernel (User-Mode Linux, tests/kernel/build-test-kernel.sh): its source and build tools.
+group kernel "the tests under a real Linux kernel" \
+  linux-source-6.1 make bc flex bison libelf-dev xz-utils
 # Man pages and icons made at build time, the Debian package and the Windows installer, and their
 # checks: lintian, the menu entry's and metainfo's validators, systemd-analyze for the service, a
 # click at Quit.

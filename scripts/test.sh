@@ -30,6 +30,12 @@ if [ -e build/packaging-unavailable ]; then
 else
   scripts/package-deb.sh
 fi
+# The test kernel (User-Mode Linux) for the normal tree's RealKernel tests; kept while unchanged.
+kernel_start=$SECONDS
+kernel_status=0
+tests/kernel/build-test-kernel.sh build/kernel || kernel_status=$?
+[ $kernel_status -eq 0 ] || [ $kernel_status -eq 77 ] || status=1
+echo "test kernel: ready in $((SECONDS - kernel_start)) s"
 # The thread-sanitizer tree builds only what the threaded tests (pseudo-terminal adapters) need.
 echo "=== configure and build: tsan"
 cmake --preset tsan >/dev/null
@@ -53,6 +59,11 @@ windows_built=$((SECONDS - windows_start))
 for preset in default asan tsan; do
   echo "=== tests: $preset"
   ctest --preset "$preset" || status=1
+done
+# What the suites inside the test kernel counted.
+for output in build/default/tests/kernel/runs/*/output; do
+  [ -f "$output" ] || continue
+  echo "under the test kernel, $(basename "$(dirname "$output")"): $(grep -E '^\[  (PASSED|FAILED) +\]' "$output" | head -1)"
 done
 
 echo "=== tests: windows (under Wine)"

@@ -83,8 +83,8 @@ TEST_F(W1NetlinkReading, ReadingCycleOnNetworkOne) {
   const std::vector<Commands> expected = {
       {reset(), touch(w1::forcedSearchBytes(chip))},
       {reset(), touch(w1::forcedSearchBytes(chip)), touch({0x44})},
-      {reset(), touch(w1::matchRomBytes(chip))},
-      {reset(), touch(w1::matchRomBytes(chip)), touch({0xBE}),
+      {reset(), touch(w1::forcedSearchBytes(chip))},
+      {reset(), touch(w1::forcedSearchBytes(chip)), touch({0xBE}),
        touch(std::vector<std::uint8_t>(9, 0xFF))},
   };
   EXPECT_EQ(sent, expected);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/clock/clock.h"
+#include "platform/tmex/rom_id.h"
 
 namespace qtm614::w1netlink {
 namespace {
@@ -34,6 +35,15 @@ bool presence(ResetResult r) {
 W1Message messageLike(const W1Message& request, std::uint8_t status,
                       std::vector<std::uint8_t> payload) {
   return W1Message{request.type, status, request.id, std::move(payload)};
+}
+
+// A netlink message of 36 bytes: its header, then a connector header of zeros with no data.
+std::vector<std::uint8_t> emptyConnectorMessage() {
+  std::vector<std::uint8_t> d(kNetlinkHeaderSize + kConnectorHeaderSize, 0);
+  const std::uint32_t length = static_cast<std::uint32_t>(d.size());
+  std::memcpy(d.data(), &length, sizeof length);
+  std::memcpy(d.data() + 4, &kNetlinkDone, sizeof kNetlinkDone);
+  return d;
 }
 
 std::vector<std::uint8_t> commandPayload(CommandCode code, std::span<const std::uint8_t> data) {
@@ -113,6 +123,8 @@ void W1KernelModel::addMaster(std::uint32_t id, tmex::simulated::SimulatedNetwor
   m.network = &network;
   m.bus = std::make_unique<tmex::simulated::SimulatedBusMaster>(network);
   m.removed = false;
+  std::erase(newestFirst_, id);
+  newestFirst_.insert(newestFirst_.begin(), id);
 }
 
 void W1KernelModel::removeMaster(std::uint32_t id) { masters_[id].removed = true; }
@@ -202,13 +214,14 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::process(
   std::uint32_t netlinkLength = 0;
   if (request.size() >= kNetlinkHeaderSize) std::memcpy(&netlinkLength, request.data(), 4);
   const auto decoded = decodeDatagram(request);
-  if (request.size() > kMaxDatagram || !decoded || decoded->size() != 1 ||
-      netlinkLength != request.size() || (*decoded)[0].messages.empty()) {
+  if (request.size() > kNetlinkHeaderSize + kMaxRequestConnectorMessage || !decoded ||
+      decoded->size() != 1 || netlinkLength != request.size() || (*decoded)[0].messages.empty()) {
     ++dropped_;
     return {};
   }
   const ConnectorMessage& c = (*decoded)[0];
   std::vector<Reply> replies;
+  bool goOn = true;
   for (const W1Message& m : c.messages) {
     SeenRequest seen{c.seq, c.ack, c.flags, m.type, masterOfMessageId(m.id), {}};
     if (auto commands = decodeCommands(m.payload)) seen.commands = std::move(*commands);
@@ -222,19 +235,22 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::process(
       case MessageType::ListMasters: {
         if (!answersListMasters) break;
         std::vector<std::uint32_t> ids;
-        for (const auto& [id, master] : masters_) {
-          if (!master.removed) ids.push_back(id);
+        for (const std::uint32_t id : newestFirst_) {
+          if (!masters_.at(id).removed) ids.push_back(id);
         }
         replies.push_back({c.seq + 1, messageLike(m, 0, encodeMasterIds(ids)), false});
         break;
       }
       case MessageType::MasterCommand:
-        masterCommand(c, m, replies);
+        goOn = masterCommand(c, m, replies);
         break;
       default:
         replies.push_back({c.ack, messageLike(m, EPROTO, {}), true});
+        goOn = false;
         break;
     }
+    // After EPROTO the kernel leaves the rest of the datagram alone.
+    if (!goOn) break;
   }
   if (loseNext_ && !replies.empty()) {
     loseNext_ = false;
@@ -243,40 +259,62 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::process(
   return pack(c.seq, c.flags, replies);
 }
 
-void W1KernelModel::masterCommand(const ConnectorMessage& c, const W1Message& m,
+bool W1KernelModel::masterCommand(const ConnectorMessage& c, const W1Message& m,
                                   std::vector<Reply>& replies) {
+  // A message without commands is refused before its master is looked up.
+  if (m.payload.empty()) {
+    replies.push_back({c.ack, messageLike(m, EPROTO, {}), true});
+    return false;
+  }
   const auto it = masters_.find(masterOfMessageId(m.id));
   if (it == masters_.end() || it->second.removed) {
     replies.push_back({c.ack, messageLike(m, ENODEV, {}), true});
-    return;
+    return true;
   }
-  const std::optional<std::vector<Command>> commands = decodeCommands(m.payload);
-  if (!commands) {
-    replies.push_back({c.ack, messageLike(m, E2BIG, {}), true});
-    return;
-  }
-  if (commands->empty()) {
-    replies.push_back({c.ack, messageLike(m, EPROTO, {}), true});
-    return;
+  // The whole commands run; one whose length overruns the message ends it with E2BIG.
+  std::vector<Command> commands;
+  std::optional<CommandCode> overrun;
+  for (std::size_t at = 0; at < m.payload.size();) {
+    const std::span<const std::uint8_t> rest(m.payload.data() + at, m.payload.size() - at);
+    std::uint16_t len = 0;
+    if (rest.size() >= kCommandHeaderSize) std::memcpy(&len, rest.data() + 2, sizeof len);
+    if (rest.size() < kCommandHeaderSize || len > rest.size() - kCommandHeaderSize) {
+      overrun = static_cast<CommandCode>(rest[0]);
+      break;
+    }
+    commands.push_back(
+        Command{static_cast<CommandCode>(rest[0]),
+                {rest.begin() + kCommandHeaderSize, rest.begin() + kCommandHeaderSize + len}});
+    at += kCommandHeaderSize + len;
   }
   if (beforeMasterCommand) beforeMasterCommand(masterCommandIndex_);
   ++masterCommandIndex_;
   Master& master = it->second;
+  // Without the bundle flag, the reply to a lone TOUCH, READ or RESET needs all the room the
+  // kernel set aside for the replies, so it first sends what it has: nothing, under an
+  // all-zero connector header.
+  const bool lone =
+      commands.size() == 1 && !overrun &&
+      (commands[0].code == CommandCode::Touch || commands[0].code == CommandCode::Read ||
+       commands[0].code == CommandCode::Reset);
+  if (lone && (c.flags & kBundleReplies) == 0) replies.push_back(Reply{0, {}, false, true});
   bool garbage = false;
-  for (std::size_t k = 0; k < commands->size(); ++k) {
+  for (std::size_t k = 0; k < commands.size(); ++k) {
     if (master.removeDuringNext && k == master.removeFromCommand) {
       master.removeDuringNext = false;
       master.removed = true;
       garbage = true;
     }
-    const Command& command = (*commands)[k];
-    runCommand(master, m, command, garbage, c.seq, c.ack, replies);
+    runCommand(master, m, commands[k], garbage, c.seq, c.ack, replies);
     // A master whose adapter stopped answering is removed; its queued commands still answer.
     if (!master.removed && master.network->adapterSilent) {
       master.removed = true;
       garbage = true;
     }
   }
+  if (overrun)
+    replies.push_back({c.ack, messageLike(m, E2BIG, commandPayload(*overrun, {})), false});
+  return true;
 }
 
 void W1KernelModel::runCommand(Master& master, const W1Message& m, const Command& command,
@@ -306,14 +344,15 @@ void W1KernelModel::runCommand(Master& master, const W1Message& m, const Command
     case CommandCode::AlarmSearch: {
       const std::vector<tmex::RomId> ids =
           search(master, command.code == CommandCode::Search ? 0xF0 : 0xEC);
-      if (!ids.empty()) {
-        std::vector<std::uint8_t> bytes;
-        for (const tmex::RomId id : ids) {
-          for (int k = 0; k < 8; ++k)
-            bytes.push_back(garbage ? garbageByte() : tmex::romByte(id, k));
-        }
-        data = std::move(bytes);
+      // As the kernel sends them: a u64 each in the host's byte order; a data reply even when
+      // the search found nothing.
+      std::vector<std::uint8_t> bytes;
+      for (const tmex::RomId id : ids) {
+        std::uint8_t host[8];
+        std::memcpy(host, &id, sizeof host);
+        for (const std::uint8_t b : host) bytes.push_back(garbage ? garbageByte() : b);
       }
+      data = std::move(bytes);
       break;
     }
     default:
@@ -323,7 +362,10 @@ void W1KernelModel::runCommand(Master& master, const W1Message& m, const Command
   if (data) {
     if (command.code != CommandCode::Touch && command.code != CommandCode::Read &&
         delivery == Delivery::SplitBundles) {
-      // A search's IDs, one data reply each.
+      // A search's IDs, one data reply each (the first holds none when nothing was found).
+      if (data->empty()) {
+        replies.push_back({seq + 1, messageLike(m, 0, commandPayload(command.code, {})), false});
+      }
       for (std::size_t at = 0; at < data->size(); at += 8) {
         const std::span<const std::uint8_t> one(data->data() + at, 8);
         replies.push_back({seq + 1, messageLike(m, 0, commandPayload(command.code, one)), false});
@@ -343,7 +385,13 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::pack(
     datagrams.push_back(encodeDatagram(std::span(&c, 1), seq));
   };
   if (delivery == Delivery::OneDatagramEach) {
-    for (const Reply& r : replies) single(r);
+    for (const Reply& r : replies) {
+      if (r.empty) {
+        datagrams.push_back(emptyConnectorMessage());
+      } else {
+        single(r);
+      }
+    }
     return datagrams;
   }
   // Bundled: replies of the same ack one after another share a connector message.
@@ -354,6 +402,7 @@ std::vector<std::vector<std::uint8_t>> W1KernelModel::pack(
     bundle.clear();
   };
   for (const Reply& r : replies) {
+    if (r.empty) continue;  // bundled, the kernel has room and sends no empty message
     if (r.alone) {
       flush();
       single(r);
@@ -403,7 +452,9 @@ std::vector<tmex::RomId> W1KernelModel::search(Master& master, std::uint8_t romC
     discrepancy = lastZero;
     last = rom;
     ids.push_back(rom);
-    if (std::find(master.attached.begin(), master.attached.end(), rom) == master.attached.end()) {
+    // Every ID found is reported; only those with a valid CRC are attached.
+    if (rom != 0 && tmex::romCrcValid(rom) &&
+        std::find(master.attached.begin(), master.attached.end(), rom) == master.attached.end()) {
       master.attached.push_back(rom);
     }
   }

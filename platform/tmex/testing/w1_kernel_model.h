@@ -5,10 +5,14 @@
 // ack = seq + 1, then one status reply per command with the request's ack; positive errno
 // statuses; an unknown master answered by an ENODEV reply of its own shape (no command); status
 // 0xFF for a reset without presence; a line held low reads as presence and zero slots; malformed
-// or oversize requests dropped without a reply; replies one per datagram, bundled, or bundled and
-// split over several datagrams. A master removed while its commands run answers garbage for them,
-// and ENODEV afterwards. Other users of the bus (a bare reset, the kernel's thermometer driver
-// converting, the kernel's periodic search) can act between two of our messages.
+// or oversize requests dropped without a reply; a command overrunning its message answered E2BIG
+// after the commands before it ran; nothing after an EPROTO; the empty connector message before
+// the replies to a lone TOUCH, READ or RESET; a search's data reply even when it found nothing,
+// only IDs with a valid CRC attached; masters listed newest first; replies one per datagram,
+// bundled, or bundled and split over several datagrams. A master removed while its commands run
+// answers garbage for them, and ENODEV afterwards. Other users of the bus (a bare reset, the
+// kernel's thermometer driver converting, the kernel's periodic search) can act between two of our
+// messages.
 //
 // Replies take no time, except where the bus is held by another user: a request then runs once
 // the bus is free. Time is the installed clock's (a virtual clock in tests).
@@ -70,7 +74,9 @@ class W1KernelModel : public W1System {
   // Another user holds the master's bus for this long from now; requests wait behind it.
   void holdBus(std::uint32_t id, std::chrono::milliseconds duration);
   // The socket overflows while the next request is answered: its first reply stays queued, the
-  // rest are lost, and the next receive reports ENOBUFS.
+  // rest are lost, and the next receive reports ENOBUFS. The kernel never does this to a socket
+  // that only gets unicast replies (it waits for room); it stands for a socket in the w1
+  // multicast group, so that the driver's ENOBUFS path stays tested.
   void loseRepliesOfNextRequest() { loseNext_ = true; }
   // Runs before each MASTER_CMD message is carried out, with its index (0 for the first).
   std::function<void(std::size_t index)> beforeMasterCommand;
@@ -115,6 +121,7 @@ class W1KernelModel : public W1System {
     std::uint32_t ack = 0;
     W1Message message;
     bool alone = false;  // sent at once in a datagram of its own (the ENODEV reply)
+    bool empty = false;  // the empty connector message before a lone command's replies
   };
 
   friend class Socket;
@@ -123,7 +130,8 @@ class W1KernelModel : public W1System {
   // Carries out one request; the datagrams to deliver, and whether replies were lost.
   std::vector<std::vector<std::uint8_t>> process(const std::vector<std::uint8_t>& request,
                                                  bool& lost);
-  void masterCommand(const ConnectorMessage& c, const W1Message& m, std::vector<Reply>& replies);
+  // False when the kernel would stop at this message (EPROTO).
+  bool masterCommand(const ConnectorMessage& c, const W1Message& m, std::vector<Reply>& replies);
   void runCommand(Master& master, const W1Message& m, const Command& command, bool garbage,
                   std::uint32_t seq, std::uint32_t ack, std::vector<Reply>& replies);
   std::vector<std::vector<std::uint8_t>> pack(std::uint32_t seq, std::uint16_t flags,
@@ -133,6 +141,7 @@ class W1KernelModel : public W1System {
 
   W1System* previous_;
   std::map<std::uint32_t, Master> masters_;
+  std::vector<std::uint32_t> newestFirst_;  // W1_LIST_MASTERS's order, as the kernel's list has it
   std::vector<SeenRequest> requests_;
   std::size_t dropped_ = 0;
   std::size_t openTransports_ = 0;

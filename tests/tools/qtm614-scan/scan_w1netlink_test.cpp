@@ -109,6 +109,14 @@ TEST_F(ScanW1Netlink, AnotherUsersResetBeforeEachMessageChangesNothing) {
   EXPECT_EQ(out.str(), "B1017A3C12646128  DS18B20  20.2500 C\n") << "converted, not 85 C";
 }
 
+TEST_F(ScanW1Netlink, AMissingMasterNamesTheListedOnesInOrder) {
+  // The kernel lists its masters newest first, as the model does.
+  masters({1, 2});
+  EXPECT_EQ(scan({"20", "5"}), kExitFailed);
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+            "qtm614-scan: no w1 bus master 5: the kernel lists 1, 2");
+}
+
 TEST_F(ScanW1Netlink, WhyTheInterfaceCannotBeUsed) {
   masters({1});
   EXPECT_EQ(scan({"20", "5"}), kExitFailed);

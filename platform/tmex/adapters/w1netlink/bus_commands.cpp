@@ -9,12 +9,6 @@ bool slotOf(std::span<const std::uint8_t> bytes, std::size_t slot) {
 
 }  // namespace
 
-std::vector<std::uint8_t> matchRomBytes(tmex::RomId rom) {
-  std::vector<std::uint8_t> bytes{kMatchRom};
-  for (int k = 0; k < 8; ++k) bytes.push_back(tmex::romByte(rom, k));
-  return bytes;
-}
-
 std::vector<std::uint8_t> forcedSearchBytes(tmex::RomId rom) {
   std::vector<std::uint8_t> bytes(1 + kForcedPassLength, 0);
   bytes[0] = kSearchRom;
@@ -27,14 +21,6 @@ std::vector<std::uint8_t> forcedSearchBytes(tmex::RomId rom) {
     }
   }
   return bytes;
-}
-
-bool lostOneBit(std::span<const std::uint8_t> sent, std::span<const std::uint8_t> readBack) {
-  if (sent.size() != readBack.size()) return true;
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (lostOneBit(sent[i], readBack[i])) return true;
-  }
-  return false;
 }
 
 bool forcedSearchAnswered(tmex::RomId rom, std::span<const std::uint8_t> readBack) {

@@ -12,14 +12,11 @@
 
 namespace qtm614::w1netlink {
 
-inline constexpr std::uint8_t kMatchRom = 0x55;
 inline constexpr std::uint8_t kSearchRom = 0xF0;
 inline constexpr std::uint8_t kReadScratchpad = 0xBE;
 inline constexpr std::size_t kScratchpadLength = 9;
 inline constexpr std::size_t kForcedPassLength = 24;  // 64 ROM bits of three slots each
 
-// 55h and the ROM's eight bytes, family code first.
-std::vector<std::uint8_t> matchRomBytes(tmex::RomId rom);
 // F0h and a search pass forced to the ROM: for each of its 64 bits the slots 1, 1 and the bit.
 std::vector<std::uint8_t> forcedSearchBytes(tmex::RomId rom);
 
@@ -27,7 +24,6 @@ std::vector<std::uint8_t> forcedSearchBytes(tmex::RomId rom);
 constexpr bool lostOneBit(std::uint8_t sent, std::uint8_t readBack) {
   return (sent & static_cast<std::uint8_t>(~readBack)) != 0;
 }
-bool lostOneBit(std::span<const std::uint8_t> sent, std::span<const std::uint8_t> readBack);
 
 // The read-back of forcedSearchBytes(rom) shows that very chip took part in every bit: no pair
 // of reads contradicts the ROM's bit, none is (1, 1), and the line was never held low.

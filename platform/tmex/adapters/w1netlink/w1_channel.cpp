@@ -11,8 +11,8 @@ namespace {
 constexpr std::uint32_t kLastSeq = 0xFFFFFFFE;
 // A socket that keeps delivering while it is drained is given up on after this many datagrams.
 constexpr int kMostDrained = 1000;
-// Room for the largest datagram and a netlink header around it.
-constexpr std::size_t kBufferSize = kMaxDatagram + 1024;
+// Room for the largest reply and the padding to a multiple of four after it.
+constexpr std::size_t kBufferSize = kMaxReplyDatagram + 3;
 
 std::uint32_t validSeq(std::uint32_t seq) { return seq == 0 || seq > kLastSeq ? 1 : seq; }
 
@@ -41,6 +41,9 @@ Channel::Batch Channel::receiveFor(std::uint32_t seq, std::int64_t deadlineMicro
     const Received r = transport_->receive(buffer_, std::chrono::milliseconds((left + 999) / 1000));
     if (r.error == ETIMEDOUT) return {Failure::TimedOut, 0, {}};  // it waited for all that was left
     if (r.error == EINTR) continue;
+    // The kernel sends its replies to us by unicast and waits while our socket is full, so
+    // ENOBUFS (replies dropped) can only come to a socket that joined the w1 multicast group,
+    // which ours does not; kept so that such a socket would fail rather than wait.
     if (r.error == ENOBUFS) {
       drain();
       return {Failure::RepliesLost, ENOBUFS, {}};
@@ -62,7 +65,12 @@ Exchange Channel::masterCommands(std::uint32_t master, std::span<const Command> 
   const std::uint32_t seq = takeSeq();
   const std::int64_t deadline =
       steadyMicros() + std::chrono::microseconds(kRequestDeadline).count();
-  if (const int error = transport_->send(masterCommandRequest(seq, master, commands)); error != 0) {
+  const std::vector<std::uint8_t> request = masterCommandRequest(seq, master, commands);
+  // The kernel would drop it without a reply.
+  if (request.size() > kNetlinkHeaderSize + kMaxRequestConnectorMessage) {
+    return {Failure::Refused, E2BIG, {}};
+  }
+  if (const int error = transport_->send(request); error != 0) {
     return {Failure::SocketError, error, {}};
   }
   Exchange ex;

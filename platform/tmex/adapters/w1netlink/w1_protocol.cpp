@@ -193,4 +193,19 @@ std::vector<std::uint8_t> encodeMasterIds(std::span<const std::uint32_t> ids) {
   return out;
 }
 
+std::optional<std::vector<std::uint64_t>> decodeSlaveIds(std::span<const std::uint8_t> data,
+                                                         std::endian order) {
+  if (data.size() % 8 != 0) return std::nullopt;
+  std::vector<std::uint64_t> ids;
+  for (std::size_t at = 0; at < data.size(); at += 8) {
+    std::uint64_t id = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::size_t byte = order == std::endian::little ? k : 7 - k;
+      id |= static_cast<std::uint64_t>(data[at + byte]) << (8 * k);
+    }
+    ids.push_back(id);
+  }
+  return ids;
+}
+
 }  // namespace qtm614::w1netlink

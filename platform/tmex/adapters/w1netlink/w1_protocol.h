@@ -7,6 +7,7 @@
 // fields are read and written byte by byte, since none of them is aligned.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,8 +26,14 @@ inline constexpr std::size_t kNetlinkHeaderSize = 16;
 inline constexpr std::size_t kConnectorHeaderSize = 20;
 inline constexpr std::size_t kMessageHeaderSize = 12;
 inline constexpr std::size_t kCommandHeaderSize = 4;
-// The largest datagram either way; the kernel drops larger requests without a reply.
-inline constexpr std::size_t kMaxDatagram = 16384;
+// A request's connector message, its header included, is at most 16,384 bytes (so its data at
+// most 16,364); the kernel drops a larger one without a reply.
+inline constexpr std::size_t kMaxRequestConnectorMessage = 16384;
+inline constexpr std::size_t kMaxRequestData = kMaxRequestConnectorMessage - kConnectorHeaderSize;
+// A reply's data reaches 16,383 bytes after its connector header.
+inline constexpr std::size_t kMaxReplyData = 16383;
+inline constexpr std::size_t kMaxReplyDatagram =
+    kNetlinkHeaderSize + kConnectorHeaderSize + kMaxReplyData;
 
 // Connector message flags: replies bundled into as few datagrams as possible.
 inline constexpr std::uint16_t kBundleReplies = 1;
@@ -107,5 +114,11 @@ std::vector<std::uint8_t> listMastersRequest(std::uint32_t seq);
 // The master ids of a LIST_MASTERS reply's payload (u32 each); nullopt when it is not whole ids.
 std::optional<std::vector<std::uint32_t>> decodeMasterIds(std::span<const std::uint8_t> payload);
 std::vector<std::uint8_t> encodeMasterIds(std::span<const std::uint32_t> ids);
+
+// The IDs of a SEARCH reply: a u64 each in the host's byte order, which the kernel builds bit by
+// bit, ROM bit n as bit n, so that the family code is the low byte (on a big-endian host it
+// comes last). `order` is the host's; tests give the other. nullopt when it is not whole IDs.
+std::optional<std::vector<std::uint64_t>> decodeSlaveIds(std::span<const std::uint8_t> data,
+                                                         std::endian order = std::endian::native);
 
 }  // namespace qtm614::w1netlink

@@ -43,12 +43,11 @@ void W1Session::forget() {
   readAheadEnd_ = 0;
 }
 
-std::vector<std::uint8_t> W1Session::selectionBytes(Selection selection) const {
-  return selection == Selection::MatchRom ? matchRomBytes(rom_) : forcedSearchBytes(rom_);
+std::vector<std::uint8_t> W1Session::selectionBytes(Selection) const {
+  return forcedSearchBytes(rom_);
 }
 
-bool W1Session::selectionHeld(Selection selection, std::span<const std::uint8_t> readBack) const {
-  if (selection == Selection::MatchRom) return !lostOneBit(matchRomBytes(rom_), readBack);
+bool W1Session::selectionHeld(Selection, std::span<const std::uint8_t> readBack) const {
   return forcedSearchAnswered(rom_, readBack);
 }
 
@@ -85,7 +84,10 @@ std::int16_t W1Session::select(Selection selection) {
   return 1;
 }
 
-std::int16_t W1Session::access() { return select(Selection::MatchRom); }
+// A Match ROM cannot show whether a chip is there: it reads back as written with or without one,
+// and a DS2490's reset never reports a missing presence pulse. The forced search pass can: with
+// no chip answering, every pair of reads is (1, 1). It selects the chip just as Match ROM does.
+std::int16_t W1Session::access() { return select(Selection::ForcedSearch); }
 
 std::int16_t W1Session::strongAccess() { return select(Selection::ForcedSearch); }
 
@@ -143,14 +145,11 @@ tmex::SearchOutcome W1Session::search(bool alarmOnly) {
       Command{alarmOnly ? CommandCode::AlarmSearch : CommandCode::Search, {}}};
   const Exchange ex = channel_->masterCommands(master_, commands);
   if (ex.failure != Failure::None || !allStatusesZero(ex, 0)) return {kAdapterFailure, {}};
-  const std::vector<std::uint8_t>& ids = ex.results[0].data;
-  if (ids.size() % 8 != 0) return {kAdapterFailure, {}};
+  const std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(ex.results[0].data);
+  if (!ids) return {kAdapterFailure, {}};
   tmex::SearchOutcome outcome{1, {}};
   std::set<tmex::RomId> seen;
-  for (std::size_t at = 0; at < ids.size(); at += 8) {
-    std::array<std::uint8_t, 8> bytes{};
-    std::copy_n(ids.begin() + static_cast<std::ptrdiff_t>(at), 8, bytes.begin());
-    const tmex::RomId rom = tmex::romFromBytes(bytes);
+  for (const tmex::RomId rom : *ids) {
     if (!tmex::romCrcValid(rom) || tmex::romFamily(rom) == 0) continue;
     if (seen.insert(rom).second) outcome.roms.push_back(rom);
   }

@@ -35,7 +35,8 @@ class W1Session : public tmex::PortDriver {
   tmex::SearchOutcome search(bool alarmOnly) override;
 
  private:
-  enum class Selection : std::uint8_t { None, MatchRom, ForcedSearch };
+  // TMAccess and TMStrongAccess both select with a search pass forced to the ROM.
+  enum class Selection : std::uint8_t { None, ForcedSearch };
 
   void forget();
   std::vector<std::uint8_t> selectionBytes(Selection selection) const;

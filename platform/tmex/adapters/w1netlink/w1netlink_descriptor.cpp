@@ -11,8 +11,10 @@
 namespace qtm614::w1netlink {
 namespace {
 
-std::string listed(const std::vector<std::uint32_t>& masters) {
+// The ids in ascending order, as the listing shows them (the kernel gives them newest first).
+std::string listed(std::vector<std::uint32_t> masters) {
   if (masters.empty()) return "the kernel lists no w1 bus master";
+  std::sort(masters.begin(), masters.end());
   std::string text = "the kernel lists ";
   for (std::size_t i = 0; i < masters.size(); ++i) {
     text += (i == 0 ? "" : ", ") + std::to_string(masters[i]);

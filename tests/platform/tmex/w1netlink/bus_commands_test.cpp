@@ -54,11 +54,6 @@ Bytes lineAnswer(RomId forced, const std::vector<RomId>& chips, bool shortedLine
   return back;
 }
 
-TEST(W1BusCommands, MatchRomSendsTheRomFamilyCodeFirst) {
-  EXPECT_EQ(matchRomBytes(tmex::simulated::kPort1Chip),
-            (Bytes{0x55, 0x28, 0x61, 0x64, 0x12, 0x3C, 0x7A, 0x01, 0xB1}));
-}
-
 TEST(W1BusCommands, AForcedSearchPassIsThreeSlotsPerRomBit) {
   struct Case {
     RomId rom;
@@ -119,9 +114,6 @@ TEST(W1BusCommands, LostOneBits) {
                        Case{0x00, 0xFF, false}, Case{0xFF, 0x7F, true}, Case{0xBE, 0xBE, false}}) {
     EXPECT_EQ(lostOneBit(c.sent, c.back), c.lost) << int{c.sent} << " " << int{c.back};
   }
-  EXPECT_TRUE(lostOneBit(Bytes{0x55, 0x28}, Bytes{0x55}));
-  EXPECT_TRUE(lostOneBit(Bytes{0x55, 0x28}, Bytes{0x55, 0x20}));
-  EXPECT_FALSE(lostOneBit(Bytes{0x55, 0x28}, Bytes{0x55, 0x28}));
 }
 
 }  // namespace

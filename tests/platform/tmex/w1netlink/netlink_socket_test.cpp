@@ -27,7 +27,7 @@ TEST(NetlinkSocket, TalksToThisMachinesKernel) {
 
   const int sent = opened.transport->send(listMastersRequest(1));
   EXPECT_TRUE(sent == 0 || sent == ECONNREFUSED || sent == EPERM) << errnoName(sent);
-  std::vector<std::uint8_t> buffer(kMaxDatagram);
+  std::vector<std::uint8_t> buffer(kMaxReplyDatagram);
   const Received r = opened.transport->receive(buffer, std::chrono::milliseconds(0));
   if (!w1) {
     EXPECT_EQ(r.error, ETIMEDOUT) << "no w1 connector: nobody answers";

@@ -152,6 +152,22 @@ TEST_F(W1Protocol, MalformedDatagramsDoNotParse) {
   EXPECT_EQ(decodeDatagram(Bytes(good.begin(), good.begin() + 40)), std::nullopt) << "cut short";
 }
 
+TEST_F(W1Protocol, SearchRepliesAreHostOrderU64s) {
+  // The kernel's u64 of ID B1017A3C12646128 as a little- and as a big-endian host stores it.
+  const Bytes little = {0x28, 0x61, 0x64, 0x12, 0x3C, 0x7A, 0x01, 0xB1};
+  const Bytes big(little.rbegin(), little.rend());
+  const std::vector<std::uint64_t> one = {0xB1017A3C12646128ULL};
+  EXPECT_EQ(decodeSlaveIds(little, std::endian::little), one);
+  EXPECT_EQ(decodeSlaveIds(big, std::endian::big), one);
+  Bytes two = big;
+  two.insert(two.end(), big.begin(), big.end());
+  two[8] = 0x10;
+  EXPECT_EQ(decodeSlaveIds(two, std::endian::big),
+            (std::vector<std::uint64_t>{0xB1017A3C12646128ULL, 0x10017A3C12646128ULL}));
+  EXPECT_EQ(decodeSlaveIds(Bytes{}), std::vector<std::uint64_t>{});
+  EXPECT_EQ(decodeSlaveIds(Bytes(7, 0)), std::nullopt);
+}
+
 TEST_F(W1Protocol, CommandsDecode) {
   EXPECT_EQ(decodeCommands(Bytes{5, 0, 0, 0, 4, 0, 2, 0, 1, 2}),
             (std::vector<Command>{{CommandCode::Reset, {}}, {CommandCode::Touch, {1, 2}}}));

@@ -55,26 +55,9 @@ TEST_F(W1Session, SetupOfAMasterThatWentAwayAnswersNoAdapter) {
   EXPECT_EQ(TMAccess(h, state_.data()), -12);
 }
 
-TEST_F(W1Session, AccessIsAResetAndMatchRomInOneMessage) {
-  struct Case {
-    std::uint32_t master;
-    RomId rom;
-    std::int16_t answer;
-  };
-  const Case cases[] = {
-      {1, kPort1Chip, 1},     {1, kNetwork2ChipA, 1},  // a presence pulse was seen, whoever it was
-      {2, kNetwork2ChipC, 1}, {3, kPort1Chip, 0},
-      {9, kPort1Chip, 0},  // the line held low: Match ROM read back as zeros
-  };
-  for (const Case& c : cases) {
-    const std::int32_t h = ready(c.master, c.rom);
-    EXPECT_EQ(TMAccess(h, state_.data()), c.answer) << "master " << c.master;
-    EXPECT_EQ(messages(), (std::vector<Commands>{{reset(), touch(matchRomBytes(c.rom))}}));
-    TMEndSession(h);
-  }
-}
-
-TEST_F(W1Session, StrongAccessIsAResetAndAForcedSearchPassInOneMessage) {
+// Both select with a search pass forced to the ROM: a Match ROM reads back the same whether a
+// chip is there or not, and a DS2490's reset reports presence on an empty bus too.
+TEST_F(W1Session, AccessAndStrongAccessAreAResetAndAForcedSearchPassInOneMessage) {
   struct Case {
     std::uint32_t master;
     RomId rom;
@@ -83,19 +66,21 @@ TEST_F(W1Session, StrongAccessIsAResetAndAForcedSearchPassInOneMessage) {
   const Case cases[] = {
       {1, kPort1Chip, 1},     {1, kNetwork2ChipA, 0}, {2, kNetwork2ChipA, 1},
       {2, kNetwork2ChipB, 1}, {2, kNetwork2ChipC, 1}, {2, kPort1Chip, 0},
-      {3, kPort1Chip, 0},     {9, kPort1Chip, 0},
+      {3, kPort1Chip, 0},     {9, kPort1Chip, 0},  // empty; the line held low
   };
-  for (const Case& c : cases) {
-    const std::int32_t h = ready(c.master, c.rom);
-    EXPECT_EQ(TMStrongAccess(h, state_.data()), c.answer)
-        << "master " << c.master << " " << tmex::romToHex(c.rom);
-    const std::vector<Commands> sent = messages();
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(sent[0].size(), 2u);
-    EXPECT_EQ(sent[0][0], reset());
-    EXPECT_EQ(sent[0][1].data.size(), 1 + 24u) << "F0h and 24 bytes of slots";
-    EXPECT_EQ(sent[0][1], touch(forcedSearchBytes(c.rom)));
-    TMEndSession(h);
+  for (const auto access : {&TMAccess, &TMStrongAccess}) {
+    for (const Case& c : cases) {
+      const std::int32_t h = ready(c.master, c.rom);
+      EXPECT_EQ(access(h, state_.data()), c.answer)
+          << "master " << c.master << " " << tmex::romToHex(c.rom);
+      const std::vector<Commands> sent = messages();
+      ASSERT_EQ(sent.size(), 1u);
+      ASSERT_EQ(sent[0].size(), 2u);
+      EXPECT_EQ(sent[0][0], reset());
+      EXPECT_EQ(sent[0][1].data.size(), 1 + 24u) << "F0h and 24 bytes of slots";
+      EXPECT_EQ(sent[0][1], touch(forcedSearchBytes(c.rom)));
+      TMEndSession(h);
+    }
   }
 }
 
@@ -108,8 +93,8 @@ TEST_F(W1Session, TheNextTouchSendsTheSelectionAgainWithItsByte) {
   const std::vector<Commands> expected = {
       {reset(), touch(forcedSearchBytes(kPort1Chip))},
       {reset(), touch(forcedSearchBytes(kPort1Chip)), touch({0x44})},
-      {reset(), touch(matchRomBytes(kPort1Chip))},
-      {reset(), touch(matchRomBytes(kPort1Chip)), touch({0xBE}), touch(kNineReads)},
+      {reset(), touch(forcedSearchBytes(kPort1Chip))},
+      {reset(), touch(forcedSearchBytes(kPort1Chip)), touch({0xBE}), touch(kNineReads)},
   };
   EXPECT_EQ(messages(), expected);
 }
@@ -133,8 +118,8 @@ TEST_F(W1Session, OnlyTheNextTouchCarriesTheSelection) {
   EXPECT_EQ(TMTouchByte(h, 0xBE), 0xBE);  // a TH of BEh is no Read Scratchpad: no read-ahead
   EXPECT_EQ(TMTouchByte(h, 0x46), 0x46);
   const std::vector<Commands> expected = {
-      {reset(), touch(matchRomBytes(kPort1Chip))},
-      {reset(), touch(matchRomBytes(kPort1Chip)), touch({0x4E})},
+      {reset(), touch(forcedSearchBytes(kPort1Chip))},
+      {reset(), touch(forcedSearchBytes(kPort1Chip)), touch({0x4E})},
       {touch({0xBE})},
       {touch({0x46})},
   };

@@ -148,13 +148,15 @@ TEST_F(W1Start, MalformedRequestsGetNoReply) {
   Channel channel(std::move(opened.transport));
   Bytes request = masterCommandRequest(1, 1, std::vector<Command>{reset()});
   request[0] += 4;  // a netlink length past the end
-  std::vector<std::uint8_t> buffer(kMaxDatagram);
+  std::vector<std::uint8_t> buffer(kMaxReplyDatagram);
   {
     TransportOpening raw = model.openTransport();
     ASSERT_EQ(raw.transport->send(request), 0);
     EXPECT_EQ(raw.transport->receive(buffer, std::chrono::milliseconds(2000)).error, ETIMEDOUT);
-    const Bytes oversize =
-        masterCommandRequest(2, 1, std::vector<Command>{touch(Bytes(kMaxDatagram, 0xFF))});
+    const Bytes oversize = masterCommandRequest(
+        2, 1,
+        std::vector<Command>{
+            touch(Bytes(kMaxRequestData - kMessageHeaderSize - kCommandHeaderSize + 1, 0xFF))});
     ASSERT_EQ(raw.transport->send(oversize), 0);
     EXPECT_EQ(raw.transport->receive(buffer, std::chrono::milliseconds(2000)).error, ETIMEDOUT);
   }
@@ -162,6 +164,24 @@ TEST_F(W1Start, MalformedRequestsGetNoReply) {
   EXPECT_EQ(channel.masterCommands(1, std::vector<Command>{reset()}).failure, Failure::None)
       << "a well-formed one is answered";
   expectedDrops = 2;
+}
+
+TEST_F(W1Start, TheLargestRequestIsAnsweredALargerOneRefusedAtOnce) {
+  network(1);
+  TransportOpening opened = model.openTransport();
+  ASSERT_TRUE(opened.transport);
+  Channel channel(std::move(opened.transport));
+  const std::size_t most = kMaxRequestData - kMessageHeaderSize - kCommandHeaderSize;
+  const Exchange fits = channel.masterCommands(1, std::vector<Command>{touch(Bytes(most, 0xFF))});
+  ASSERT_EQ(fits.failure, Failure::None);
+  EXPECT_EQ(fits.results.at(0).data.size(), most);
+  const std::int64_t start = steadyMicros();
+  const Exchange over =
+      channel.masterCommands(1, std::vector<Command>{touch(Bytes(most + 1, 0xFF))});
+  EXPECT_EQ(over.failure, Failure::Refused);
+  EXPECT_EQ(over.error, E2BIG);
+  EXPECT_EQ(steadyMicros(), start) << "no wait for a reply that would never come";
+  EXPECT_EQ(model.droppedRequests(), 0u) << "it was not sent";
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// This program as the test kernel's init (process 1): mounts what the tests need, runs the suite
+// as a child with its output in the results folder, writes the child's exit status beside it and
+// powers the kernel off, which ends User-Mode Linux with status 0. An init that just returned
+// would make the kernel panic.
+
+namespace qtm614::kernel_tests {
+
+// argv: program --guest SUITE RESULTS_FOLDER
+[[noreturn]] void runAsInit(int argc, char** argv);
+
+}  // namespace qtm614::kernel_tests
