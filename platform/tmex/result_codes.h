@@ -12,6 +12,27 @@ inline constexpr std::int16_t kAdapterFailure = -12;   // I/O error, time-out, u
 inline constexpr std::int16_t kInvalidSession = -200;  // unknown or ended handle
 inline constexpr std::int16_t kNoDriver = -201;        // no driver for the port type
 
+// What a negative code means, for a person reading a tool's message ("" for a code not listed).
+inline constexpr const char* errorMeaning(std::int16_t code) {
+  switch (code) {
+    case kBadArgument:
+      return "a bad argument";
+    case kNotSupported:
+      return "not supported by this adapter";
+    case kNoDevice:
+      return "no such device";
+    case kAdapterFailure:
+      return "adapter communication failure: it stopped answering, or answered what cannot be "
+             "right";
+    case kInvalidSession:
+      return "the session is not open";
+    case kNoDriver:
+      return "no driver for this port type";
+    default:
+      return "";
+  }
+}
+
 // TMSetup
 inline constexpr std::int16_t kSetupReady = 1;
 inline constexpr std::int16_t kSetupNoAdapter = 0;

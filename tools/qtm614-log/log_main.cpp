@@ -1,6 +1,8 @@
 #include "tools/qtm614-log/log_main.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/csvlog/readings_csv.h"
 #include "platform/tmex/diagnostics.h"
@@ -32,8 +34,14 @@ int logMain(const std::vector<std::string>& args, const Extension& extension, st
     err << kProgramName << ": " << parsed.error << "\n" << usageText(extension);
     return kExitUsage;
   }
-  const LogFunction log = [&err](const std::string& text) {
-    err << kProgramName << ": " << text << std::endl;
+  // Lines come from the rounds and from the MQTT client's thread: each is written whole, in one
+  // piece, under one lock, so that two never mix.
+  std::mutex logLock;
+  const LogFunction log = [&err, &logLock](const std::string& text) {
+    const std::string line = std::string(kProgramName) + ": " + text + "\n";
+    const std::lock_guard<std::mutex> hold(logLock);
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
+    err.flush();
   };
   // The library's own messages (a device that cannot be opened) under the logger's name.
   tmex::setDiagnosticSink([&log](const tmex::Diagnostic& d) { log(std::string(d.text)); });

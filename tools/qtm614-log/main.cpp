@@ -1,17 +1,18 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/tmex/diagnostics.h"
+#include "tools/console/console_program.h"
 #include "tools/qtm614-log/extension.h"
 #include "tools/qtm614-log/log_main.h"
 #ifdef QTM614_LOG_WITH_MQTT
 #include "tools/qtm614-log/mqtt/mqtt_sink.h"
 #endif
 
-int main(int argc, char** argv) {
+int qtm614::console::consoleProgram(const std::vector<std::string>& args, std::ostream& out,
+                                    std::ostream& err) {
   qtm614::tmex::setDiagnosticProgramName("qtm614-log");
-  const std::vector<std::string> args(argv + 1, argv + argc);
   qtm614::logger::Extension extension;
 #ifdef QTM614_LOG_WITH_MQTT
   // The MQTT publisher (tools/qtm614-log/mqtt), in builds that have libmosquitto.
@@ -26,5 +27,5 @@ int main(int argc, char** argv) {
     return options.anyGiven ? mqtt::makeMqttSink(options, std::move(log), error) : nullptr;
   };
 #endif
-  return qtm614::logger::logMain(args, extension, std::cout, std::cerr);
+  return qtm614::logger::logMain(args, extension, out, err);
 }

@@ -231,8 +231,10 @@ int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err) {
     err << kProgramName << ": " << where(target) << ": the 1-Wire bus is shorted\n";
     status = kExitFailed;
   } else if (found.status < 0) {
-    err << kProgramName << ": " << where(target) << ": search failed, error " << found.status
-        << "\n";
+    err << kProgramName << ": " << where(target) << ": search failed, error " << found.status;
+    if (*tmex::errorMeaning(found.status) != '\0')
+      err << " (" << tmex::errorMeaning(found.status) << ")";
+    err << "\n";
     status = kExitFailed;
   } else if (found.roms.empty()) {
     out << "No chips found on " << where(target) << ".\n";

@@ -126,7 +126,8 @@ TEST(ScanThroughDs2480b, ASpoiledSearchAnswerIsTriedAgainNeverAnEmptyBus) {
   const ScanResult always = scanNetwork(1, Path::Adapter, 1000);
   EXPECT_EQ(always.status, kExitFailed);
   EXPECT_EQ(always.out, "");
-  EXPECT_NE(always.err.find("search failed, error " + std::to_string(tmex::kAdapterFailure)),
+  EXPECT_NE(always.err.find("search failed, error " + std::to_string(tmex::kAdapterFailure) +
+                            " (adapter communication failure: "),
             std::string::npos)
       << always.err;
 }
