@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/tmex/tmex_api.h"
 
@@ -24,29 +27,72 @@ int waitStatus(pid_t pid) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-}  // namespace
+constexpr const char* kOut = "/tmp/program.out";
+constexpr const char* kErr = "/tmp/program.err";
 
-ProgramRun runScan(const std::vector<std::string>& args, std::optional<uid_t> uid) {
-  const std::string out = "/tmp/scan.out";
-  const std::string err = "/tmp/scan.err";
+// Starts `program` with its output in files of /tmp; the process id, or -1.
+pid_t startProgram(const char* program, const std::vector<std::string>& args,
+                   std::optional<uid_t> uid) {
+  // Gone before the child starts, so that the last program's output is never taken for its own.
+  ::unlink(kOut);
+  ::unlink(kErr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int o = ::open(kOut, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int e = ::open(kErr, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (o < 0 || e < 0 || (uid && !becomeUser(*uid))) std::_Exit(126);
     ::dup2(o, 1);
     ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(QTM614_SCAN_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     std::_Exit(127);
   }
+  return pid;
+}
+
+ProgramRun finished(int status) {
   ProgramRun run;
-  run.status = waitStatus(pid);
-  run.out = readText(out);
-  run.err = readText(err);
+  run.status = status;
+  run.out = readText(kOut);
+  run.err = readText(kErr);
   return run;
+}
+
+// The exit status, or -1 when the process is still running at the deadline (it is then killed).
+int waitStatusUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    int raw = 0;
+    if (::waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &raw, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
+ProgramRun runScan(const std::vector<std::string>& args, std::optional<uid_t> uid) {
+  const pid_t pid = startProgram(QTM614_SCAN_PROGRAM, args, uid);
+  return finished(pid < 0 ? -1 : waitStatus(pid));
+}
+
+ProgramRun runLoggerUntil(const std::vector<std::string>& args, std::size_t outputLines,
+                          std::optional<uid_t> uid) {
+  const pid_t pid = startProgram(QTM614_LOG_PROGRAM, args, uid);
+  if (pid < 0) return finished(-1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int raw = 0;
+  while (lines(readText(kOut)).size() < outputLines && std::chrono::steady_clock::now() < end) {
+    if (::waitpid(pid, &raw, WNOHANG) == pid) return finished(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGTERM);
+  return finished(waitStatusUntil(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
 }
 
 int inChildAs(uid_t uid, const std::function<int()>& body) {

@@ -26,6 +26,11 @@ struct ProgramRun {
 
 // qtm614-scan with these arguments; as `uid` (and its group) when given.
 ProgramRun runScan(const std::vector<std::string>& args, std::optional<uid_t> uid = std::nullopt);
+// qtm614-log with these arguments, ended with SIGTERM as soon as its standard output holds
+// `outputLines` lines (or 20 s have passed); as `uid` when given. The status is -1 when it did
+// not exit within 5 s of the signal (it is then killed).
+ProgramRun runLoggerUntil(const std::vector<std::string>& args, std::size_t outputLines,
+                          std::optional<uid_t> uid = std::nullopt);
 // Runs `body` in a child process as `uid`: its return value, or -1 when it did not return.
 int inChildAs(uid_t uid, const std::function<int()>& body);
 

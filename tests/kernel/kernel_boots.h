@@ -27,6 +27,12 @@ inline constexpr KernelBoot kBoots[] = {
      "28.0000A4C1D702=368/leave2;stall=3000,28.017A3C126461=401;"
      "28.0000A4C19E31=312/badrom,10.000803B54E17=400"},
     {"MasterRemoved", "28.017A3C126461=401;28.0000A4C19E31=312"},
+    // The logger: 1 a DS18B20 at 19.5 degrees, a parasite-powered DS18B20 (never converted: this
+    // master has no strong pull-up) and a DS18S20 at 25; 2 a DS18B20 at 25.0625 whose every
+    // second scratchpad fails its CRC and one at -10.25 whose every scratchpad does; 3 shorted.
+    {"Logger",
+     "28.0000A4C19E31=312,28.00000B77F5A3=368/parasite,10.000803B54E17=400;"
+     "28.017A3C126461=401/crc2,28.0000000A0001=-164/crc1;short"},
 };
 
 }  // namespace qtm614::kernel_tests

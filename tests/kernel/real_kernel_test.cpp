@@ -8,6 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
@@ -304,6 +307,82 @@ TEST(MasterRemoved, DuringReadings) {
   EXPECT_EQ(last.failedAnswer, tmex::kAdapterFailure) << describe(last);
   TMEndSession(s.handle);
   EXPECT_EQ(runScan({"20"}).out, "No ports of type 20 found.\n");
+}
+
+// Boot Logger: qtm614-log as it runs, a round every second, ended with SIGTERM after two rounds.
+constexpr int kRounds = 2;
+const RomId kParasite = sim::kParasiteChip;
+const RomId kAlwaysBadCrc = sim::network10Chip(0);
+
+// A chip's CSV line without its time stamp: rom,family,celsius,status.
+std::string row(RomId rom, const std::string& celsiusAndStatus) {
+  char family[4];
+  std::snprintf(family, sizeof family, "%02X", tmex::romFamily(rom));
+  return tmex::romToHex(rom) + "," + family + "," + celsiusAndStatus;
+}
+
+ProgramRun logTwoRounds(int master, const std::vector<std::string>& chipOptions, std::size_t chips,
+                        std::optional<uid_t> uid = std::nullopt) {
+  std::vector<std::string> args = {"20",           std::to_string(master), "--every", "1",
+                                   "--conversion", "10",                   "--csv",   "-"};
+  args.insert(args.end(), chipOptions.begin(), chipOptions.end());
+  const ProgramRun run = runLoggerUntil(args, 1 + chips * kRounds, uid);
+  std::printf("qtm614-log on master %d:\n%s%s", master, run.out.c_str(), run.err.c_str());
+  return run;
+}
+
+// Both rounds hold the expected lines, in any order, each round under one time stamp of its own;
+// the logger ended cleanly on SIGTERM.
+void expectTwoRounds(const ProgramRun& run, std::vector<std::string> expected) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> err = lines(run.err);
+  EXPECT_TRUE(!err.empty() && err.back() == "qtm614-log: stopped") << run.err;
+  std::vector<std::string> out = lines(run.out);
+  ASSERT_GE(out.size(), 1 + expected.size() * kRounds) << run.out;
+  EXPECT_EQ(out[0], "timestamp,rom,family,celsius,status\r");
+  std::sort(expected.begin(), expected.end());
+  std::string previousStamp;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::string> got;
+    std::string stamp;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const std::string& line = out[1 + round * expected.size() + k];
+      const std::size_t comma = line.find(',');
+      ASSERT_NE(comma, std::string::npos) << line;
+      if (k == 0) stamp = line.substr(0, comma);
+      EXPECT_EQ(line.substr(0, comma), stamp) << "round " << round;
+      ASSERT_EQ(line.back(), '\r') << "CR LF line ends";
+      got.push_back(line.substr(comma + 1, line.size() - comma - 2));
+    }
+    EXPECT_NE(stamp, previousStamp);
+    previousStamp = stamp;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << "round " << round;
+  }
+}
+
+TEST(Logger, EveryChipFoundBySearchAndTheParasitePoweredOneNeverConverted) {
+  const ProgramRun run = logTwoRounds(1, {}, 3);
+  expectTwoRounds(run, {row(sim::kNetwork2ChipA, "19.5,ok"), row(kParasite, ",power-on"),
+                        row(sim::kNetwork2ChipC, "25.0,ok")});
+  EXPECT_NE(run.err.find("3 thermometer(s) to read every 1 s"), std::string::npos) << run.err;
+}
+
+TEST(Logger, BadCrcsGiveCrcOrTheTrueTemperatureAsAnOrdinaryUser) {
+  // Every second scratchpad bad: the read again after a bad CRC is good, whoever else read the
+  // chip in between. Every scratchpad bad: crc, never a temperature.
+  expectTwoRounds(logTwoRounds(2, {}, 2, kNobody),
+                  {row(sim::kPort1Chip, "25.0625,ok"), row(kAlwaysBadCrc, ",crc")});
+}
+
+TEST(Logger, GivenChipsThatAreAbsentOrOnAShortedBus) {
+  expectTwoRounds(logTwoRounds(1,
+                               {"--chip", "A1.00.00.A4.C1.D7.02.28", "--chip",
+                                tmex::romToHex(sim::kNetwork2ChipA)},
+                               2),
+                  {row(sim::kNetwork2ChipB, ",absent"), row(sim::kNetwork2ChipA, "19.5,ok")});
+  expectTwoRounds(logTwoRounds(3, {"--chip", tmex::romToHex(sim::kNetwork2ChipA)}, 1),
+                  {row(sim::kNetwork2ChipA, ",short")});
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
  *   qtm614_w1_sim.masters=MASTER;MASTER;...
  *
  * Each MASTER is a comma-separated list of items (an empty one is a bus without chips):
- *   FF.SSSSSSSSSSSS=T[/crcN][/leaveN][/badrom]
+ *   FF.SSSSSSSSSSSS=T[/crcN][/leaveN][/badrom][/parasite]
  *                a chip: family (28 or 10), 48-bit serial in hex, the temperature in sixteenths
  *                of a degree (may be negative); crcN: every N-th Read Scratchpad returns a
  *                changed temperature byte under the true CRC; leaveN: the chip leaves the bus
- *                after two bytes of its N-th scratchpad read; badrom: its ROM ID's CRC is wrong
+ *                after two bytes of its N-th scratchpad read; badrom: its ROM ID's CRC is wrong;
+ *                parasite: the chip is parasite-powered, and since this master has no strong
+ *                pull-up it browns out in every Convert T, its scratchpad keeping what it held
+ *                (the power-on value); Read Power Supply gives 0
  *   ds2490       the reset always reports a presence pulse, as the DS2490's does
  *   short        the line is held low: every slot reads 0, the reset reads as presence
  *   stall=MS     every reset takes MS milliseconds
@@ -54,6 +57,7 @@ struct sim_chip {
 	int leave_on;
 	int pad_reads;
 	bool gone;
+	bool parasite;
 	u8 pad[SIM_PAD_LEN];
 	u8 eeprom[3];
 	enum sim_state state;
@@ -180,8 +184,9 @@ static void function_command(struct sim_chip *chip, u8 command)
 {
 	chip->bit = 0;
 	switch (command) {
-	case 0x44: /* Convert T: done at once */
-		store_temperature(chip, chip->sixteenths);
+	case 0x44: /* Convert T: done at once, or never without a strong pull-up */
+		if (!chip->parasite)
+			store_temperature(chip, chip->sixteenths);
 		chip->state = SIM_ONES;
 		break;
 	case 0xBE: /* Read Scratchpad */
@@ -202,8 +207,14 @@ static void function_command(struct sim_chip *chip, u8 command)
 		chip->pad[8] = w1_calc_crc8(chip->pad, 8);
 		chip->state = SIM_ONES;
 		break;
-	case 0xB4: /* Read Power Supply: externally powered */
-		chip->state = SIM_ONES;
+	case 0xB4: /* Read Power Supply: a parasite-powered chip pulls the slot low */
+		if (chip->parasite) {
+			static const u8 low;
+
+			send(chip, &low, 1, false);
+		} else {
+			chip->state = SIM_ONES;
+		}
 		break;
 	default:
 		chip->state = SIM_IDLE;
@@ -364,6 +375,8 @@ static int parse_chip(struct sim_master *m, char *item)
 			*next++ = '\0';
 		if (!strcmp(option, "badrom"))
 			chip->rom[7] ^= 0xFF;
+		else if (!strcmp(option, "parasite"))
+			chip->parasite = true;
 		else if (sscanf(option, "crc%d", &chip->crc_every) != 1 &&
 			 sscanf(option, "leave%d", &chip->leave_on) != 1)
 			return -EINVAL;
