@@ -88,7 +88,8 @@ ProgramRun runLoggerUntil(const std::vector<std::string>& args, std::size_t outp
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int raw = 0;
   while (lines(readText(kOut)).size() < outputLines && std::chrono::steady_clock::now() < end) {
-    if (::waitpid(pid, &raw, WNOHANG) == pid) return finished(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
+    if (::waitpid(pid, &raw, WNOHANG) == pid)
+      return finished(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::kill(pid, SIGTERM);

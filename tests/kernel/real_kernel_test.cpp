@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/result_codes.h"
@@ -323,41 +324,53 @@ std::string row(RomId rom, const std::string& celsiusAndStatus) {
 
 ProgramRun logTwoRounds(int master, const std::vector<std::string>& chipOptions, std::size_t chips,
                         std::optional<uid_t> uid = std::nullopt) {
-  std::vector<std::string> args = {"20",           std::to_string(master), "--every", "1",
-                                   "--conversion", "10",                   "--csv",   "-"};
+  std::vector<std::string> args = {
+      "20", std::to_string(master), "--every", "1", "--conversion", "10", "--csv", "-"};
   args.insert(args.end(), chipOptions.begin(), chipOptions.end());
   const ProgramRun run = runLoggerUntil(args, 1 + chips * kRounds, uid);
   std::printf("qtm614-log on master %d:\n%s%s", master, run.out.c_str(), run.err.c_str());
   return run;
 }
 
-// Both rounds hold the expected lines, in any order, each round under one time stamp of its own;
-// the logger ended cleanly on SIGTERM.
-void expectTwoRounds(const ProgramRun& run, std::vector<std::string> expected) {
+// The logger ended cleanly on SIGTERM and wrote two rounds of `chips` lines after its header,
+// each round under one time stamp of its own: each round's lines without the time stamp, sorted.
+std::vector<std::vector<std::string>> twoRounds(const ProgramRun& run, std::size_t chips) {
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> err = lines(run.err);
   EXPECT_TRUE(!err.empty() && err.back() == "qtm614-log: stopped") << run.err;
-  std::vector<std::string> out = lines(run.out);
-  ASSERT_GE(out.size(), 1 + expected.size() * kRounds) << run.out;
+  const std::vector<std::string> out = lines(run.out);
+  if (out.size() < 1 + chips * kRounds) {
+    ADD_FAILURE() << "not two rounds: " << run.out;
+    return {};
+  }
   EXPECT_EQ(out[0], "timestamp,rom,family,celsius,status\r");
-  std::sort(expected.begin(), expected.end());
+  std::vector<std::vector<std::string>> rounds;
   std::string previousStamp;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<std::string> got;
     std::string stamp;
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-      const std::string& line = out[1 + round * expected.size() + k];
+    for (std::size_t k = 0; k < chips; ++k) {
+      const std::string& line = out[1 + round * chips + k];
       const std::size_t comma = line.find(',');
-      ASSERT_NE(comma, std::string::npos) << line;
       if (k == 0) stamp = line.substr(0, comma);
       EXPECT_EQ(line.substr(0, comma), stamp) << "round " << round;
-      ASSERT_EQ(line.back(), '\r') << "CR LF line ends";
+      EXPECT_TRUE(comma != std::string::npos && line.back() == '\r') << "CR LF ends: " << line;
       got.push_back(line.substr(comma + 1, line.size() - comma - 2));
     }
     EXPECT_NE(stamp, previousStamp);
     previousStamp = stamp;
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << "round " << round;
+    rounds.push_back(got);
+  }
+  return rounds;
+}
+
+// Both rounds hold the expected lines, in any order.
+void expectTwoRounds(const ProgramRun& run, std::vector<std::string> expected) {
+  std::sort(expected.begin(), expected.end());
+  const std::vector<std::vector<std::string>> rounds = twoRounds(run, expected.size());
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    EXPECT_EQ(rounds[round], expected) << "round " << round;
   }
 }
 
@@ -366,6 +379,11 @@ TEST(Logger, EveryChipFoundBySearchAndTheParasitePoweredOneNeverConverted) {
   expectTwoRounds(run, {row(sim::kNetwork2ChipA, "19.5,ok"), row(kParasite, ",power-on"),
                         row(sim::kNetwork2ChipC, "25.0,ok")});
   EXPECT_NE(run.err.find("3 thermometer(s) to read every 1 s"), std::string::npos) << run.err;
+  // The kernel's thermometer driver asks the chips with Read Power Supply.
+  for (const auto& [rom, external] : {std::pair{kParasite, "0\n"}, {sim::kNetwork2ChipA, "1\n"}}) {
+    EXPECT_EQ(readText("/sys/bus/w1/devices/" + kernelName(rom) + "/ext_power"), external)
+        << kernelName(rom);
+  }
 }
 
 TEST(Logger, BadCrcsGiveCrcOrTheTrueTemperatureAsAnOrdinaryUser) {
@@ -376,13 +394,21 @@ TEST(Logger, BadCrcsGiveCrcOrTheTrueTemperatureAsAnOrdinaryUser) {
 }
 
 TEST(Logger, GivenChipsThatAreAbsentOrOnAShortedBus) {
-  expectTwoRounds(logTwoRounds(1,
-                               {"--chip", "A1.00.00.A4.C1.D7.02.28", "--chip",
-                                tmex::romToHex(sim::kNetwork2ChipA)},
-                               2),
-                  {row(sim::kNetwork2ChipB, ",absent"), row(sim::kNetwork2ChipA, "19.5,ok")});
-  expectTwoRounds(logTwoRounds(3, {"--chip", tmex::romToHex(sim::kNetwork2ChipA)}, 1),
-                  {row(sim::kNetwork2ChipA, ",short")});
+  expectTwoRounds(
+      logTwoRounds(
+          1, {"--chip", "A1.00.00.A4.C1.D7.02.28", "--chip", tmex::romToHex(sim::kNetwork2ChipA)},
+          2),
+      {row(sim::kNetwork2ChipB, ",absent"), row(sim::kNetwork2ChipA, "19.5,ok")});
+  // On a line held low the entry points cannot tell a short from a missing chip (TMAccess
+  // answers 0 to both): the log says the bus is shorted, and the chip gets no temperature.
+  const ProgramRun shorted = logTwoRounds(3, {"--chip", tmex::romToHex(sim::kNetwork2ChipA)}, 1);
+  EXPECT_NE(shorted.err.find("port 3 of type 20: the 1-Wire bus is shorted"), std::string::npos)
+      << shorted.err;
+  for (const std::vector<std::string>& round : twoRounds(shorted, 1)) {
+    EXPECT_TRUE(round[0] == row(sim::kNetwork2ChipA, ",short") ||
+                round[0] == row(sim::kNetwork2ChipA, ",absent"))
+        << round[0];
+  }
 }
 
 }  // namespace
