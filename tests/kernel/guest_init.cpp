@@ -37,7 +37,10 @@ void runAsInit(int argc, char** argv) {
   ::mount("proc", "/proc", "proc", 0, nullptr);
   ::mount("sysfs", "/sys", "sysfs", 0, nullptr);
   ::mount("devtmpfs", "/dev", "devtmpfs", 0, nullptr);
-  ::mount("tmpfs", "/tmp", "tmpfs", 0, nullptr);
+  // The guest's scratch folder, a tmpfs where every user may write. Not /tmp: a tmpfs there would
+  // hide a build tree (its programs, the results folder) that lies under the host's /tmp.
+  ::mkdir(kGuestScratch, 01777);
+  ::mount("tmpfs", kGuestScratch, "tmpfs", 0, "mode=1777");
   // The results folder, writable: the host's folder of the same name over the read-only one.
   if (::mount("none", results.c_str(), "hostfs", 0, results.c_str()) != 0) powerOff();
   writeFile(results + "/started", "");
@@ -53,7 +56,8 @@ void runAsInit(int argc, char** argv) {
     }
     const std::string filter = "--gtest_filter=" + suite + ".*";
     ::setenv("PATH", "/usr/bin:/bin", 1);
-    ::setenv("HOME", "/tmp", 1);
+    ::setenv("HOME", kGuestScratch, 1);
+    ::setenv("TMPDIR", kGuestScratch, 1);
     char* args[] = {argv[0], const_cast<char*>(filter.c_str()), nullptr};
     ::execv(argv[0], args);
     std::_Exit(127);

@@ -6,6 +6,9 @@
 
 namespace qtm614::kernel_tests {
 
+// The guest's writable scratch folder (HOME and TMPDIR of the suites).
+inline constexpr const char* kGuestScratch = "/dev/shm";
+
 // argv: program --guest SUITE RESULTS_FOLDER
 [[noreturn]] void runAsInit(int argc, char** argv);
 

@@ -27,8 +27,9 @@ int waitStatus(pid_t pid) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-constexpr const char* kOut = "/tmp/program.out";
-constexpr const char* kErr = "/tmp/program.err";
+// In the guest's scratch folder (guest_init.h).
+constexpr const char* kOut = "/dev/shm/program.out";
+constexpr const char* kErr = "/dev/shm/program.err";
 
 // Starts `program` with its output in files of /tmp; the process id, or -1.
 pid_t startProgram(const char* program, const std::vector<std::string>& args,
