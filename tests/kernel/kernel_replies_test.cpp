@@ -5,79 +5,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <vector>
 
 #include "platform/tmex/adapters/w1netlink/w1_protocol.h"
 #include "platform/tmex/adapters/w1netlink/w1_transport.h"
+#include "tests/platform/tmex/w1netlink/w1_replies.h"
 
 namespace qtm614::kernel_tests {
 namespace {
 
 using namespace w1netlink;
+using namespace w1netlink::testing;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kMasterCmd = static_cast<std::uint8_t>(MessageType::MasterCommand);
 
-// Every datagram the kernel answers `request` with, until it is quiet for 300 ms.
+// Every datagram the kernel answers `request` with, each on a socket of its own.
 std::vector<Bytes> exchange(const Bytes& request) {
-  TransportOpening socket = openNetlinkSocket();
-  EXPECT_TRUE(socket.transport) << "errno " << socket.error;
-  if (!socket.transport) return {};
-  EXPECT_EQ(socket.transport->send(request), 0);
-  std::vector<Bytes> datagrams;
-  Bytes buffer(kMaxReplyDatagram);
-  for (;;) {
-    const Received r = socket.transport->receive(buffer, std::chrono::milliseconds(300));
-    if (r.error != 0) break;
-    datagrams.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(r.size));
-  }
-  return datagrams;
-}
-
-struct Seen {
-  std::uint32_t ack;
-  W1Message message;
-};
-
-// The w1 messages of the replies to request `seq`: a socket's port id comes back after it is
-// closed, and with it the late replies to another test's request.
-std::vector<Seen> w1Messages(const std::vector<Bytes>& datagrams, std::uint32_t seq) {
-  std::vector<Seen> seen;
-  for (const Bytes& d : datagrams) {
-    const std::optional<std::vector<ConnectorMessage>> decoded = decodeDatagram(d);
-    EXPECT_TRUE(decoded);
-    if (!decoded) continue;
-    for (const ConnectorMessage& c : *decoded) {
-      if (c.seq != seq) continue;
-      for (const W1Message& m : c.messages) seen.push_back({c.ack, m});
-    }
-  }
-  return seen;
-}
-
-bool isEmptyConnectorMessage(const Bytes& d) {
-  if (d.size() != kNetlinkHeaderSize + kConnectorHeaderSize) return false;
-  for (std::size_t i = kNetlinkHeaderSize; i < d.size(); ++i) {
-    if (d[i] != 0) return false;
-  }
-  return true;
-}
-
-std::optional<Command> ofReply(const W1Message& m) {
-  const std::optional<std::vector<Command>> commands = decodeCommands(m.payload);
-  if (!commands || commands->size() != 1) return std::nullopt;
-  return commands->front();
+  return w1netlink::testing::exchange(openNetlinkSocket(), request);
 }
 
 Bytes toMaster(std::uint32_t seq, std::uint32_t master, std::vector<Command> commands) {
   return masterCommandRequest(seq, master, commands);
-}
-
-Bytes withCommands(std::uint32_t seq, std::vector<W1Message> messages) {
-  const ConnectorMessage c{seq, 0, 0, std::move(messages)};
-  return encodeDatagram(std::span(&c, 1), seq);
 }
 
 TEST(Faults, ALoneCommandsRepliesComeAfterAnEmptyConnectorMessage) {
@@ -153,7 +103,7 @@ TEST(Faults, ACommandOverrunningItsMessageAnswersE2bigAfterTheOnesBefore) {
   const Bytes overrun = {static_cast<std::uint8_t>(CommandCode::Touch), 0, 10, 0, 0xFF, 0xFF};
   payload.insert(payload.end(), overrun.begin(), overrun.end());
   const std::vector<Seen> seen = w1Messages(
-      exchange(withCommands(300, {W1Message{kMasterCmd, 0, masterMessageId(3), payload}})), 300);
+      exchange(datagramOf(300, {W1Message{kMasterCmd, 0, masterMessageId(3), payload}})), 300);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(ofReply(seen[0].message), (Command{CommandCode::Reset, {}}));
   EXPECT_EQ(seen[0].message.status, 0) << "the reset ran and saw the chip";
@@ -166,7 +116,7 @@ TEST(Faults, NothingAfterAnEproto) {
   const W1Message reset{kMasterCmd, 0, masterMessageId(3),
                         encodeCommands(std::vector<Command>{{CommandCode::Reset, {}}})};
   const std::vector<Seen> seen =
-      w1Messages(exchange(withCommands(400, {withoutCommands, reset})), 400);
+      w1Messages(exchange(datagramOf(400, {withoutCommands, reset})), 400);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].message.status, EPROTO);
   EXPECT_TRUE(seen[0].message.payload.empty());

@@ -3,6 +3,7 @@
 // network the test built itself (chips with faults of its choosing), and one that offers only
 // the eight entry points, as the vendor's port types do (no round in one go, no scratchpad block).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/tmex/adapters/simulated/simulated_port.h"
 #include "platform/tmex/composed_driver.h"
 #include "platform/tmex/registry.h"
+#include "platform/tmex/testing/forwarding_driver.h"
 
 namespace qtm614::testing {
 
@@ -34,23 +36,13 @@ class OwnNetworkPortType {
 };
 
 // Forwards the entry points to a driver and offers nothing beyond them.
-class EntryPointsOnly : public tmex::PortDriver {
+class EntryPointsOnly : public tmex::testing::ForwardingDriver {
  public:
-  explicit EntryPointsOnly(std::unique_ptr<tmex::PortDriver> inner) : inner_(std::move(inner)) {}
-  std::int16_t setup() override { return inner_->setup(); }
-  std::int16_t rom(std::int16_t* romBuffer) override { return inner_->rom(romBuffer); }
-  std::int16_t strongAccess() override { return inner_->strongAccess(); }
-  std::int16_t access() override { return inner_->access(); }
-  std::int16_t touchByte(std::int16_t byte) override { return inner_->touchByte(byte); }
-  std::int16_t oneWireLevel(std::int16_t operation, std::int16_t level,
-                            std::int16_t prime) override {
-    return inner_->oneWireLevel(operation, level, prime);
+  using ForwardingDriver::ForwardingDriver;
+  std::int16_t convertAll(bool& pullUp) override { return PortDriver::convertAll(pullUp); }
+  std::int16_t readScratchpad(tmex::RomId rom, std::array<std::uint8_t, 9>& pad) override {
+    return PortDriver::readScratchpad(rom, pad);
   }
-  std::int16_t endSession() override { return inner_->endSession(); }
-  tmex::SearchOutcome search(bool alarmOnly) override { return inner_->search(alarmOnly); }
-
- private:
-  std::unique_ptr<tmex::PortDriver> inner_;
 };
 
 // Port numbers are those of the simulated networks, behind the entry points only.

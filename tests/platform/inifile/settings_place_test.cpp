@@ -31,14 +31,16 @@ constexpr char kSep = '\\';
 constexpr char kSep = '/';
 #endif
 
+using Environment = std::map<std::string, std::string>;
+
 // A copy's folders in the test's own folder: "{root}" in a case stands for it.
 struct PlaceCase {
   const char* name;
-  bool marker;       // the installed copy's marker ships with the program
-  bool shipped;      // so does the default file
-  bool perUserFile;  // the per-user file exists already
-  std::map<std::string, std::string> environment;  // "{root}" replaced
-  const char* file;  // expected, "{root}" replaced; "" when no file is used
+  bool marker;              // the installed copy's marker ships with the program
+  bool shipped;             // so does the default file
+  bool perUserFile;         // the per-user file exists already
+  Environment environment;  // "{root}" replaced
+  const char* file;         // expected, "{root}" replaced; "" when no file is used
   bool startsFromShipped;
 };
 
@@ -54,33 +56,17 @@ std::string expand(std::string text, const std::string& root) {
 #ifdef _WIN32
 // The installer puts the marker and the default beside the executable; %APPDATA% is the user's.
 constexpr char kExecutableFolder[] = "{root}\\Programs\\QTM614\\";
+constexpr char kBeside[] = "{root}\\Programs\\QTM614\\QTM614ini.txt";
 constexpr char kMarker[] = "{root}\\Programs\\QTM614\\qtm614-installed.txt";
 constexpr char kShipped[] = "{root}\\Programs\\QTM614\\QTM614ini-default.txt";
 constexpr char kPerUser[] = "{root}\\Roaming\\QTM614\\QTM614ini.txt";
 constexpr char kHomeConfig[] = "{root}\\Roaming\\QTM614\\QTM614ini.txt";  // no other place
-const PlaceCase kCases[] = {
-    {"NoMarkerKeepsTheFileBesideTheExecutable",
-     false,
-     true,
-     true,
-     {{"APPDATA", "{root}\\Roaming"}},
-     "{root}\\Programs\\QTM614\\QTM614ini.txt",
-     false},
-    {"MarkerWithAPerUserFile", true, true, true, {{"APPDATA", "{root}\\Roaming"}}, kPerUser, false},
-    {"MarkerWithoutOneStartsFromTheShippedDefault",
-     true,
-     true,
-     false,
-     {{"APPDATA", "{root}\\Roaming\\"}},
-     kPerUser,
-     true},
-    {"MarkerWithoutOneOrADefaultStartsEmpty",
-     true,
-     false,
-     false,
-     {{"APPDATA", "{root}\\Roaming"}},
-     kPerUser,
-     false},
+// The user's folder: as the environment names it, the same ending in a separator, and named by
+// the first variable alone.
+const Environment kUserFolder = {{"APPDATA", "{root}\\Roaming"}};
+const Environment kUserFolderWithSeparator = {{"APPDATA", "{root}\\Roaming\\"}};
+const Environment kUserFolderAlone = kUserFolder;
+const PlaceCase kSystemCases[] = {
     {"AppDataUnset", true, true, false, {}, "", false},
     {"AppDataEmpty", true, true, false, {{"APPDATA", ""}}, "", false},
 };
@@ -88,39 +74,16 @@ const PlaceCase kCases[] = {
 // The package puts the marker and the default under ../share/qtm614/; XDG's rule names the
 // user's folder.
 constexpr char kExecutableFolder[] = "{root}/usr/bin/";
+constexpr char kBeside[] = "{root}/usr/bin/QTM614ini.txt";
 constexpr char kMarker[] = "{root}/usr/share/qtm614/qtm614-installed.txt";
 constexpr char kShipped[] = "{root}/usr/share/qtm614/QTM614ini-default.txt";
 constexpr char kPerUser[] = "{root}/config/qtm614/QTM614ini.txt";
 constexpr char kHomeConfig[] = "{root}/home/.config/qtm614/QTM614ini.txt";
-const PlaceCase kCases[] = {
-    {"NoMarkerKeepsTheFileBesideTheExecutable",
-     false,
-     true,
-     true,
-     {{"XDG_CONFIG_HOME", "{root}/config"}, {"HOME", "{root}/home"}},
-     "{root}/usr/bin/QTM614ini.txt",
-     false},
-    {"MarkerWithAPerUserFile",
-     true,
-     true,
-     true,
-     {{"XDG_CONFIG_HOME", "{root}/config"}, {"HOME", "{root}/home"}},
-     kPerUser,
-     false},
-    {"MarkerWithoutOneStartsFromTheShippedDefault",
-     true,
-     true,
-     false,
-     {{"XDG_CONFIG_HOME", "{root}/config/"}, {"HOME", "{root}/home"}},
-     kPerUser,
-     true},
-    {"MarkerWithoutOneOrADefaultStartsEmpty",
-     true,
-     false,
-     false,
-     {{"XDG_CONFIG_HOME", "{root}/config"}},
-     kPerUser,
-     false},
+const Environment kUserFolder = {{"XDG_CONFIG_HOME", "{root}/config"}, {"HOME", "{root}/home"}};
+const Environment kUserFolderWithSeparator = {{"XDG_CONFIG_HOME", "{root}/config/"},
+                                              {"HOME", "{root}/home"}};
+const Environment kUserFolderAlone = {{"XDG_CONFIG_HOME", "{root}/config"}};
+const PlaceCase kSystemCases[] = {
     {"XdgUnsetMeansHomeDotConfig", true, true, false, {{"HOME", "{root}/home"}}, kHomeConfig, true},
     {"XdgEmptyMeansHomeDotConfig",
      true,
@@ -139,6 +102,16 @@ const PlaceCase kCases[] = {
     {"NeitherXdgNorHome", true, true, false, {{"XDG_CONFIG_HOME", ""}, {"HOME", ""}}, "", false},
 };
 #endif
+
+// The same on every system.
+const PlaceCase kCases[] = {
+    {"NoMarkerKeepsTheFileBesideTheExecutable", false, true, true, kUserFolder, kBeside, false},
+    {"MarkerWithAPerUserFile", true, true, true, kUserFolder, kPerUser, false},
+    {"MarkerWithoutOneStartsFromTheShippedDefault", true, true, false, kUserFolderWithSeparator,
+     kPerUser, true},
+    {"MarkerWithoutOneOrADefaultStartsEmpty", true, false, false, kUserFolderAlone, kPerUser,
+     false},
+};
 
 class SettingsPlaceTest : public ::testing::TestWithParam<PlaceCase> {
  protected:
@@ -181,8 +154,10 @@ TEST_P(SettingsPlaceTest, FindsTheFileAndWhereItStartsFrom) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsPlaceTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPlaceTest, ::testing::ValuesIn(kCases), kCaseName);
+INSTANTIATE_TEST_SUITE_P(ThisSystem, SettingsPlaceTest, ::testing::ValuesIn(kSystemCases),
+                         kCaseName);
 
 TEST(SettingsPlace, AnUnknownExecutableFolderUsesNoFileAtAll) {
   // Not the current folder either, even with a settings file in it.

@@ -13,6 +13,7 @@
 #include "platform/tmex/adapters/simulated/simulated_networks.h"
 #include "platform/tmex/registry.h"
 #include "platform/tmex/result_codes.h"
+#include "platform/tmex/testing/forwarding_driver.h"
 #include "platform/tmex/testing/scripted_port.h"
 #include "platform/tmex/testing/w1_kernel_model.h"
 #include "tests/platform/tmex/ds2480b/pty_rig.h"
@@ -23,29 +24,19 @@ namespace {
 using testing::DriverLevelCall;
 
 // A driver that passes every call on and notes the level calls with their answers.
-class LevelSpy : public PortDriver {
+class LevelSpy : public testing::ForwardingDriver {
  public:
   LevelSpy(std::unique_ptr<PortDriver> inner, std::vector<DriverLevelCall>& calls)
-      : inner_(std::move(inner)), calls_(calls) {}
+      : ForwardingDriver(std::move(inner)), calls_(calls) {}
 
-  void opened(std::int32_t handle) override { inner_->opened(handle); }
-  std::int16_t setup() override { return inner_->setup(); }
-  std::int16_t rom(std::int16_t* romBuffer) override { return inner_->rom(romBuffer); }
-  std::int16_t strongAccess() override { return inner_->strongAccess(); }
-  std::int16_t access() override { return inner_->access(); }
-  std::int16_t touchByte(std::int16_t byte) override { return inner_->touchByte(byte); }
   std::int16_t oneWireLevel(std::int16_t operation, std::int16_t level,
                             std::int16_t prime) override {
-    const std::int16_t answer = inner_->oneWireLevel(operation, level, prime);
+    const std::int16_t answer = ForwardingDriver::oneWireLevel(operation, level, prime);
     calls_.push_back({operation, level, prime, answer});
     return answer;
   }
-  std::int16_t endSession() override { return inner_->endSession(); }
-  void released() override { inner_->released(); }
-  SearchOutcome search(bool alarmOnly) override { return inner_->search(alarmOnly); }
 
  private:
-  std::unique_ptr<PortDriver> inner_;
   std::vector<DriverLevelCall>& calls_;
 };
 

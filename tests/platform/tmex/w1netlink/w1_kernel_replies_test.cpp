@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/tmex/adapters/w1netlink/w1_channel.h"
 #include "platform/tmex/devices/ds18b20.h"
 #include "tests/platform/tmex/w1netlink/w1_fixture.h"
+#include "tests/platform/tmex/w1netlink/w1_replies.h"
 
 namespace qtm614::w1netlink::testing {
 namespace {
@@ -16,37 +16,7 @@ class W1KernelReplies : public W1Test {
  protected:
   // Every datagram the model answers `request` with.
   std::vector<Bytes> exchange(const Bytes& request) {
-    TransportOpening raw = model.openTransport();
-    EXPECT_EQ(raw.transport->send(request), 0);
-    std::vector<Bytes> datagrams;
-    Bytes buffer(kMaxReplyDatagram);
-    for (;;) {
-      const Received r = raw.transport->receive(buffer, std::chrono::milliseconds(100));
-      if (r.error != 0) break;
-      datagrams.emplace_back(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(r.size));
-    }
-    return datagrams;
-  }
-  // The w1 messages of the replies, in order, with their connector message's ack.
-  struct Seen {
-    std::uint32_t ack;
-    W1Message message;
-  };
-  static std::vector<Seen> w1Messages(const std::vector<Bytes>& datagrams) {
-    std::vector<Seen> seen;
-    for (const Bytes& d : datagrams) {
-      const std::optional<std::vector<ConnectorMessage>> decoded = decodeDatagram(d);
-      EXPECT_TRUE(decoded);
-      if (!decoded) continue;
-      for (const ConnectorMessage& c : *decoded) {
-        for (const W1Message& m : c.messages) seen.push_back({c.ack, m});
-      }
-    }
-    return seen;
-  }
-  static Command ofReply(const W1Message& m) {
-    const std::optional<std::vector<Command>> commands = decodeCommands(m.payload);
-    return commands && !commands->empty() ? commands->front() : Command{};
+    return testing::exchange(model.openTransport(), request);
   }
 };
 
@@ -68,10 +38,7 @@ TEST_F(W1KernelReplies, ALoneCommandsRepliesComeAfterAnEmptyConnectorMessage) {
   for (const Case& c : cases) {
     const std::vector<Bytes> datagrams = exchange(masterCommandRequest(7, 1, c.commands));
     ASSERT_FALSE(datagrams.empty()) << c.what;
-    const bool empty = datagrams[0].size() == kNetlinkHeaderSize + kConnectorHeaderSize &&
-                       std::all_of(datagrams[0].begin() + kNetlinkHeaderSize, datagrams[0].end(),
-                                   [](std::uint8_t b) { return b == 0; });
-    EXPECT_EQ(empty, c.empty) << c.what;
+    EXPECT_EQ(isEmptyConnectorMessage(datagrams[0]), c.empty) << c.what;
     const std::optional<std::vector<ConnectorMessage>> first = decodeDatagram(datagrams[0]);
     ASSERT_TRUE(first) << c.what;
     EXPECT_EQ(first->empty(), c.empty) << c.what << ": not a w1 connector message";
@@ -97,10 +64,11 @@ TEST_F(W1KernelReplies, ACommandOverrunningItsMessageAnswersE2bigAfterTheOnesBef
   Bytes payload = encodeCommands(Commands{reset()});
   const Bytes overrun = {static_cast<std::uint8_t>(CommandCode::Touch), 0, 10, 0, 0xFF, 0xFF};
   payload.insert(payload.end(), overrun.begin(), overrun.end());
-  const ConnectorMessage request{7, 0, 0, {W1Message{kMasterCmd, 0, masterMessageId(1), payload}}};
-  const std::vector<Seen> seen = w1Messages(exchange(encodeDatagram(std::span(&request, 1), 7)));
+  const std::vector<Seen> seen =
+      w1Messages(exchange(datagramOf(7, {W1Message{kMasterCmd, 0, masterMessageId(1), payload}})));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(ofReply(seen[0].message).code, CommandCode::Reset);
+  ASSERT_TRUE(ofReply(seen[0].message));
+  EXPECT_EQ(ofReply(seen[0].message)->code, CommandCode::Reset);
   EXPECT_EQ(seen[0].message.status, 0) << "the reset ran";
   EXPECT_EQ(ofReply(seen[1].message), (Command{CommandCode::Touch, {}}));
   EXPECT_EQ(seen[1].message.status, E2BIG);
@@ -110,8 +78,7 @@ TEST_F(W1KernelReplies, NothingAfterAnEproto) {
   network(1);
   const W1Message withoutCommands{kMasterCmd, 0, masterMessageId(1), {}};
   const W1Message resetOne{kMasterCmd, 0, masterMessageId(1), encodeCommands(Commands{reset()})};
-  const ConnectorMessage request{7, 0, 0, {withoutCommands, resetOne}};
-  const std::vector<Seen> seen = w1Messages(exchange(encodeDatagram(std::span(&request, 1), 7)));
+  const std::vector<Seen> seen = w1Messages(exchange(datagramOf(7, {withoutCommands, resetOne})));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].message.status, EPROTO);
   EXPECT_TRUE(seen[0].message.payload.empty());
@@ -132,7 +99,9 @@ TEST_F(W1KernelReplies, AnIdWithABadCrcIsReportedButNotAttached) {
   const std::vector<Seen> seen =
       w1Messages(exchange(masterCommandRequest(7, 5, Commands{{CommandCode::Search, {}}})));
   ASSERT_FALSE(seen.empty());
-  std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(ofReply(seen[0].message).data);
+  const std::optional<Command> data = ofReply(seen[0].message);
+  ASSERT_TRUE(data);
+  std::optional<std::vector<std::uint64_t>> ids = decodeSlaveIds(data->data);
   ASSERT_TRUE(ids);
   std::sort(ids->begin(), ids->end());
   EXPECT_EQ(*ids, (std::vector<std::uint64_t>{tmex::simulated::kNetwork2ChipA, bad}));

@@ -86,6 +86,20 @@ class MqttWithBroker : public ::testing::Test {
     ASSERT_TRUE(broker_->start(failure)) << failure;
   }
 
+  // A broker that lets in only the user "logger" with the password "right one", and options that
+  // connect as that user (the password is for the test to give).
+  MqttOptions startBrokerForLogger() {
+    const std::string passwords = folder_.file("passwords");
+    ChildProcess made({programs_->passwd, "-b", "-c", passwords, "logger", "right one"},
+                      folder_.file("passwd.err"));
+    EXPECT_EQ(made.waitForExit(kDeadline), 0) << "mosquitto_passwd";
+    startBroker("allow_anonymous false\npassword_file " + passwords + "\n");
+    MqttOptions wanted = options();
+    std::string error;
+    wanted.url = parseMqttUrl("mqtt://logger@127.0.0.1:" + std::to_string(port_), error);
+    return wanted;
+  }
+
   MqttOptions options(const std::string& host = "testhost") {
     MqttOptions options;
     std::string error;

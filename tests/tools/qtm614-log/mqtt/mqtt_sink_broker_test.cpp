@@ -224,15 +224,9 @@ TEST_F(MqttWithBroker, ConnectsWhenTheBrokerComesAfterTheStart) {
 }
 
 TEST_F(MqttWithBroker, WrongPasswordIsReportedAndRetriedWithGrowingWaits) {
-  const std::string passwords = folder_.file("passwords");
-  ChildProcess made({programs_->passwd, "-b", "-c", passwords, "logger", "right one"},
-                    folder_.file("passwd.err"));
-  ASSERT_EQ(made.waitForExit(kDeadline), 0);
-  startBroker("allow_anonymous false\npassword_file " + passwords + "\n");
+  const MqttOptions wanted = startBrokerForLogger();
+  ASSERT_FALSE(HasFailure());
   setenv("QTM614_MQTT_PASSWORD", "wrong one", 1);
-  MqttOptions wanted = options();
-  std::string error;
-  wanted.url = parseMqttUrl("mqtt://logger@127.0.0.1:" + std::to_string(port_), error);
   makeSink(wanted);
 
   // Attempts come at growing intervals (up to a cap), never in a tight loop.
@@ -255,16 +249,10 @@ TEST_F(MqttWithBroker, WrongPasswordIsReportedAndRetriedWithGrowingWaits) {
 }
 
 TEST_F(MqttWithBroker, RightPasswordFromASystemdCredential) {
-  const std::string passwords = folder_.file("passwords");
-  ChildProcess made({programs_->passwd, "-b", "-c", passwords, "logger", "right one"},
-                    folder_.file("passwd.err"));
-  ASSERT_EQ(made.waitForExit(kDeadline), 0);
-  startBroker("allow_anonymous false\npassword_file " + passwords + "\n");
+  MqttOptions wanted = startBrokerForLogger();
+  ASSERT_FALSE(HasFailure());
   std::ofstream(folder_.file("mqtt-password")) << "right one\n";
   setenv("CREDENTIALS_DIRECTORY", folder_.path().c_str(), 1);
-  MqttOptions wanted = options();
-  std::string error;
-  wanted.url = parseMqttUrl("mqtt://logger@127.0.0.1:" + std::to_string(port_), error);
   ASSERT_FALSE(applyMqttOption(wanted, "--password-file", "mqtt-password"));
   makeSink(wanted);
   ASSERT_TRUE(waitForLog("MQTT: connected")) << logText();
