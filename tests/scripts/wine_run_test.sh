@@ -33,6 +33,11 @@ program dies_silently_always 'kill -SEGV $$'
 program dies_after_output 'echo "[ RUN      ] Suite.Test"; kill -SEGV $$'
 program dies_after_an_error_line 'echo "something failed" >&2; kill -SEGV $$'
 program fails_silently 'exit 3'
+program dies_after_passing_once \
+  'echo "[==========] 1 test from 1 test suite ran."; echo "[  PASSED  ] 1 test."
+if [ $run -eq 1 ]; then kill -SEGV $$; fi'
+program dies_after_a_failure \
+  'echo "[  PASSED  ] 0 tests."; echo "[  FAILED  ] 1 test, listed below:"; kill -SEGV $$'
 program ends_with_crs 'printf "Suite.\r\n  Test\r\n"'
 program runs_one_test 'echo "[==========] 1 test from 1 test suite ran. (0 ms total)"'
 
@@ -70,6 +75,8 @@ retries stop after two|dies_silently_always|--gtest_filter=Suite.Test|139|3|2|re
 a death after the first output line is not retried|dies_after_output|--gtest_filter=Suite.Test|139|1|0|-
 a death after a line on standard error is not retried|dies_after_an_error_line|--gtest_filter=Suite.Test|139|1|0|-
 a failure that is no signal is not retried|fails_silently||3|1|0|-
+a death after every test passed is retried and counted|dies_after_passing_once|--gtest_filter=Suite.Test|0|2|1|after dies_after_passing_once had passed its tests; retry 1 of 2
+a death after a failed test is not retried|dies_after_a_failure|--gtest_filter=Suite.Test|139|1|0|-
 carriage returns are dropped from the output|ends_with_crs|--gtest_list_tests|0|1|0|-
 a filter of exact names must run as many tests|runs_one_test|--gtest_filter=A.b:A.c|1|1|0|the filter names 2 test(s) but 1 test(s) ran
 a filter of exact names that ran them all passes|runs_one_test|--gtest_filter=A.b|0|1|0|-

@@ -9,11 +9,14 @@
 # of a GoogleTest program with a filter of exact names fails unless it ran as many tests as it
 # names.
 #
-# The program runs once. Under load Wine itself now and then dies of a signal while it starts a
-# program; only such a death, before the program wrote anything, is retried (at most twice), and
+# The program runs once. Under load Wine itself now and then dies of a host signal while it
+# starts a program, or while it tears down one that has finished (GoogleTest's closing summary
+# said every test passed, and nothing failed). Only such a death is retried (at most twice), and
 # every retry is said on standard error and counted in wine-retries.log beside the prefix, which
-# the test command sums up. A program that dies after its first output is not run again: that is
-# the program's own crash, intermittent or not.
+# the test command sums up. A program that dies between its first output and its end is not run
+# again: that is the program's own crash, intermittent or not. (A fault in the program's own code,
+# also in its exit handlers, is no host signal: Wine turns it into the exit status of an
+# unhandled exception.)
 set -uo pipefail
 
 prefix=$1
@@ -56,14 +59,30 @@ run_once() {
   return $status
 }
 
+# Where a death by a signal fell: "start" (before any output), "end" (after a summary of passed
+# tests and no failure), or "run".
+death_point() {
+  if [ ! -s "$output" ] && [ ! -s "$errors" ]; then
+    echo start
+  elif grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$output" &&
+       ! grep -q '^\[  FAILED  \]' "$output"; then
+    echo end
+  else
+    echo run
+  fi
+}
+
 run_once "$@"
 status=$?
 retries=0
-while [ $status -ge 128 ] && [ ! -s "$output" ] && [ ! -s "$errors" ] &&
-      [ $retries -lt $max_retries ]; do
+while [ $status -ge 128 ] && [ "$(death_point)" != run ] && [ $retries -lt $max_retries ]; do
   retries=$((retries + 1))
-  echo "wine_run.sh: wine died of signal $((status - 128)) before $(basename "$1") wrote" \
-       "anything; retry $retries of $max_retries" >&2
+  if [ "$(death_point)" = start ]; then
+    when="before $(basename "$1") wrote anything"
+  else
+    when="after $(basename "$1") had passed its tests"
+  fi
+  echo "wine_run.sh: wine died of signal $((status - 128)) $when; retry $retries of $max_retries" >&2
   echo "$(date -u +%FT%TZ) signal $((status - 128)) $*" >>"$retry_log"
   run_once "$@"
   status=$?
