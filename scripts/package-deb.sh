@@ -9,7 +9,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default
 if [ ! -e build/default/CPackConfig.cmake ]; then
   echo "error: the tree has no package configuration: scdoc, librsvg2-bin (rsvg-convert) and" >&2
-  echo "gzip are needed (scripts/install-deps.sh --windows installs them); then run this again" >&2
+  echo "gzip are needed (scripts/install-deps.sh --packaging installs them); then run this again" >&2
   exit 1
 fi
 rm -f build/default/qtm614_*.deb

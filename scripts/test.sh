@@ -91,7 +91,7 @@ else
   echo "windows tree: built in ${windows_built} s, tested in $((SECONDS - windows_tests_start)) s"
   retries=0
   [ ! -e build/windows/wine-retries.log ] || retries=$(wc -l <build/windows/wine-retries.log)
-  echo "windows tree: Wine died at a program's start and was retried $retries time(s)"
+  echo "windows tree: Wine died at a program's start or after its tests had passed and was retried $retries time(s)"
 fi
 echo "test command: $SECONDS s in all"
 exit $status

@@ -19,8 +19,10 @@ class CsvFileLayer {
   virtual std::optional<std::int64_t> regularFileSize(int fd) = 0;
   // One write call: the bytes written, or -1 with reason set.
   virtual std::int64_t write(int fd, const char* data, std::size_t size, std::string& reason) = 0;
-  // The file's size now (where an append just ended), or -1.
+  // The file's size now, or -1.
   virtual std::int64_t endOfFile(int fd) = 0;
+  // Where this descriptor's last write ended, or -1.
+  virtual std::int64_t position(int fd) = 0;
   virtual bool truncate(int fd, std::int64_t size) = 0;
   virtual void close(int fd) = 0;
 };

@@ -68,6 +68,9 @@ class PosixCsvFileLayer : public CsvFileLayer {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
   }
+  std::int64_t position(int fd) override {
+    return static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
+  }
   bool truncate(int fd, std::int64_t size) override { return ::ftruncate(fd, size) == 0; }
   void close(int fd) override { ::close(fd); }
 };

@@ -39,6 +39,7 @@ class WindowsCsvFileLayer : public CsvFileLayer {
     if (::_fstati64(fd, &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
   }
+  std::int64_t position(int fd) override { return ::_lseeki64(fd, 0, SEEK_CUR); }
   bool truncate(int fd, std::int64_t size) override { return ::_chsize_s(fd, size) == 0; }
   void close(int fd) override { ::_close(fd); }
 };

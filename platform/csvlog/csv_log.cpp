@@ -45,11 +45,14 @@ std::optional<std::string> CsvLog::writeWhole(const std::string& text) {
   const std::int64_t written = layer_.write(fd_, text.data(), text.size(), reason);
   if (written == static_cast<std::int64_t>(text.size())) return std::nullopt;
   if (written > 0) {
-    // Part of the line reached the file: cut it off again, so that only whole lines stay.
-    const std::int64_t end = layer_.endOfFile(fd_);
-    if (end >= written) layer_.truncate(fd_, end - written);
+    // Part of the line reached the file: cut it off again, so that only whole lines stay; but
+    // only while it is still the file's end, or the cut would take another writer's line.
+    const std::int64_t ended = layer_.position(fd_);
+    const bool last = ended >= written && ended == layer_.endOfFile(fd_);
+    if (last) layer_.truncate(fd_, ended - written);
     reason = "only " + std::to_string(written) + " of " + std::to_string(text.size()) +
-             " bytes could be written (a file-size limit or a full disk?)";
+             " bytes could be written (a file-size limit or a full disk?)" +
+             (last ? "" : "; another writer appended after them, so they stay in the file");
   } else if (written == 0) {
     reason = "nothing could be written";
   }

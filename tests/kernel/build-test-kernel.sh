@@ -36,9 +36,12 @@ cannot() {
 [ "$(uname -m)" = "x86_64" ] || cannot "User-Mode Linux is built here for x86-64 hosts only, this is $(uname -m)"
 if [ ! -f "$tarball" ] || ! command -v bison >/dev/null || ! command -v flex >/dev/null ||
    ! command -v bc >/dev/null; then
-  "$root/scripts/install-deps.sh" || true
+  "$root/scripts/install-deps.sh" --kernel || true
 fi
 [ -f "$tarball" ] || cannot "$tarball is missing (Debian package linux-source-6.1)"
+for tool in make bison flex bc; do
+  command -v "$tool" >/dev/null || cannot "$tool is missing (scripts/install-deps.sh --kernel installs it)"
+done
 
 version="$(dpkg-query -W -f='${Version}' linux-source-6.1 2>/dev/null || stat -c %s "$tarball")"
 inputs="$( { echo "$version"; cat "$0" "$fragment" "$master"; } | sha256sum | cut -d' ' -f1)"

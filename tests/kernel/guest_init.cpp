@@ -31,6 +31,9 @@ void writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 void runAsInit(int argc, char** argv) {
+  // Process 1's standard output is the kernel's console (the host's console file).
+  const std::string running = std::string(kInitRunning) + "\n";
+  [[maybe_unused]] const ssize_t shown = ::write(1, running.data(), running.size());
   if (argc < 4) powerOff();
   const std::string suite = argv[2];
   const std::string results = argv[3];

@@ -6,6 +6,10 @@
 
 namespace qtm614::kernel_tests {
 
+// What init writes to the kernel's console first, so that the host tells a kernel that never
+// reached its init (a machine that cannot run User-Mode Linux) from an init that failed.
+inline constexpr const char* kInitRunning = "qtm614 test init running";
+
 // The guest's writable scratch folder (HOME and TMPDIR of the suites).
 inline constexpr const char* kGuestScratch = "/dev/shm";
 

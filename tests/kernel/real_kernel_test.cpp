@@ -289,12 +289,17 @@ TEST(MasterRemoved, BetweenTwoCallsOfASession) {
 TEST(MasterRemoved, DuringReadings) {
   const OpenedSession s = openSession(2);
   ASSERT_GT(s.handle, 0);
-  std::thread remover([] {
-    std::this_thread::sleep_for(300ms);
+  // The master goes once a first reading has come back, somewhere in the readings after it.
+  std::atomic<int> readings = 0;
+  std::thread remover([&readings] {
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (readings == 0 && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(30ms);
     writeText(kRemove, "2\n");
   });
   testing::ReadingRecord last;
-  int readings = 0;
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < end) {
     last = readOnce(s.handle, sim::kNetwork2ChipA);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/kernel/guest_init.h"
 #include "tests/kernel/kernel_boots.h"
 
 namespace qtm614::kernel_tests {
@@ -126,7 +127,7 @@ int bootAndRunSuite(const std::string& program, const std::string& name) {
       std::chrono::steady_clock::now() - start);
   std::cout << contents(results / "output");
   const std::string status = contents(results / "status");
-  if (status.empty() && !fs::exists(results / "started") && !underCi()) {
+  if (status.empty() && contents(console).find(kInitRunning) == std::string::npos && !underCi()) {
     // User-Mode Linux stopped before its init ran: this machine cannot run it (ptrace or memory
     // mappings refused, as in some containers).
     std::cerr << "WARNING: SKIPPED: User-Mode Linux cannot run on this machine (status " << exit

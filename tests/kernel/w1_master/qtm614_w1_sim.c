@@ -387,11 +387,11 @@ static int parse_chip(struct sim_master *m, char *item)
 	return 0;
 }
 
-static int parse_master(struct sim_master *m, char *spec)
+static int parse_master(struct sim_master *m, char *desc)
 {
 	char *item;
 
-	while ((item = strsep(&spec, ",")) != NULL) {
+	while ((item = strsep(&desc, ",")) != NULL) {
 		int err = 0;
 
 		if (!*item)
@@ -440,14 +440,14 @@ static int __init sim_init(void)
 {
 	char *copy = kstrdup(masters, GFP_KERNEL);
 	char *rest = copy;
-	char *spec;
+	char *desc;
 	int err = 0;
 
 	if (!copy)
 		return -ENOMEM;
 	if (!*copy)
 		rest = NULL; /* no masters */
-	while (!err && (spec = strsep(&rest, ";")) != NULL) {
+	while (!err && (desc = strsep(&rest, ";")) != NULL) {
 		struct sim_master *m;
 
 		if (sim_master_count == SIM_MAX_MASTERS) {
@@ -455,7 +455,7 @@ static int __init sim_init(void)
 			break;
 		}
 		m = &sim_masters[sim_master_count];
-		err = parse_master(m, spec);
+		err = parse_master(m, desc);
 		if (err)
 			break;
 		snprintf(m->name, sizeof(m->name), "qtm614-sim-%d", sim_master_count + 1);

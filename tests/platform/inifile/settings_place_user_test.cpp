@@ -81,7 +81,11 @@ TEST_F(PerUserFolderTest, AFolderTheUserCannotWriteFailsTheSaveWithTheSystemsRea
   EXPECT_EQ(made.exitStatus, 1);
   EXPECT_EQ(made.output, config + "/qtm614: Permission denied");
 
-  // The folder is there but is root's: the file cannot be made in it.
+  // The folder is there but is root's: the file cannot be made in it. (Made by this user, who
+  // as another user than root must first be able to write its parent again.)
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(config.c_str(), 0755), 0);
+  }
   ASSERT_EQ(::mkdir((config + "/qtm614").c_str(), 0755), 0);
   if (::geteuid() != 0) {
     ASSERT_EQ(::chmod((config + "/qtm614").c_str(), 0555), 0);

@@ -23,6 +23,7 @@ class CountingFileLayer : public csvlog::CsvFileLayer {
     return system().write(fd, data, size, reason);
   }
   std::int64_t endOfFile(int fd) override { return system().endOfFile(fd); }
+  std::int64_t position(int fd) override { return system().position(fd); }
   bool truncate(int fd, std::int64_t size) override { return system().truncate(fd, size); }
   void close(int fd) override { system().close(fd); }
 

@@ -1,8 +1,7 @@
 #include "tools/qtm614-log/mqtt/mqtt_messages.h"
 
-#include <cstdio>
-
 #include "tools/qtm614-log/mqtt/json_text.h"
+#include "tools/qtm614-scan/scan.h"
 
 namespace qtm614::mqtt {
 
@@ -32,7 +31,7 @@ std::string discoveryTopic(const TopicScheme& scheme, const std::string& rom) {
 
 std::string discoveryPayload(const TopicScheme& scheme, const std::string& rom,
                              std::uint8_t family) {
-  const std::string chip = familyName(family);
+  const std::string chip = scan::familyName(family);
   return "{\"state_topic\":" + jsonString(stateTopic(scheme, rom)) +
          ",\"value_template\":" + jsonString("{{ value_json.temperature }}") +
          ",\"device_class\":\"temperature\",\"state_class\":\"measurement\"" +
@@ -44,14 +43,6 @@ std::string discoveryPayload(const TopicScheme& scheme, const std::string& rom,
          ",\"availability_topic\":" + jsonString(availabilityTopic(scheme)) +
          ",\"device\":{\"identifiers\":[" + jsonString("qtm614_" + rom) +
          "],\"name\":" + jsonString(chip + " " + rom) + ",\"model\":" + jsonString(chip) + "}}";
-}
-
-std::string familyName(std::uint8_t family) {
-  if (family == 0x28) return "DS18B20";
-  if (family == 0x10) return "DS18S20";
-  char text[32];
-  std::snprintf(text, sizeof text, "1-Wire family %02X", static_cast<unsigned>(family));
-  return text;
 }
 
 }  // namespace qtm614::mqtt

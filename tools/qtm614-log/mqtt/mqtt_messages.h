@@ -34,7 +34,4 @@ std::string discoveryTopic(const TopicScheme& scheme, const std::string& rom);
 std::string discoveryPayload(const TopicScheme& scheme, const std::string& rom,
                              std::uint8_t family);
 
-// "DS18B20", "DS18S20", or "1-Wire family 3B" for any other family.
-std::string familyName(std::uint8_t family);
-
 }  // namespace qtm614::mqtt

@@ -103,7 +103,8 @@ TEST(MqttDiscovery, HoldsExactlyTheFieldsHomeAssistantNeeds) {
   };
   const Case cases[] = {{"A10000A4C1D70228", 0x28, "DS18B20"},
                         {"EC000803B54E1710", 0x10, "DS18S20"},
-                        {"0000000000000A3B", 0x3B, "1-Wire family 3B"}};
+                        {"0000000000000A3B", 0x3B, "DS1825"},
+                        {"0000000000000A99", 0x99, "family 99h"}};
   for (const Case& c : cases) {
     const QJsonObject config = parsedObject(discoveryPayload(scheme, c.rom, c.family));
     const std::string rom = c.rom;
