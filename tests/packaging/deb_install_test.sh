@@ -4,9 +4,9 @@
 # its settings to the user's XDG folder; the installed service's unit verifies cleanly; dpkg -r
 # leaves none of the package's files behind. The machine is left as it was found: a qtm614
 # package installed already is not touched (the test fails instead).
-#   deb_install_test.sh DEB SCREEN_GRAB
+#   deb_install_test.sh DEB SCREEN_GRAB MEMO_RECTANGLE_PROGRAM
 set -uo pipefail
-deb=$1 grab=$2
+deb=$1 grab=$2 rectangle=$3
 here=$(dirname "$(readlink -f "$0")")
 . "$here/require_tools.sh"
 require_tools dpkg dpkg-deb xvfb-run xdotool systemd-analyze
@@ -61,19 +61,26 @@ if [[ $scan =~ $expected ]]; then echo "qtm614-scan 0 2: the three chips"; else 
 
 # The installed program with a fresh user's folders, on a display of its own. With no window
 # manager the windows stand at their layout's places: the readings memo's free part is the
-# rectangle of the build tree's reading smoke test; Quit is at 352,119 (75 x 25) in the main
-# window, whose client area starts at 7,114.
+# rectangle that readings_memo_rectangle takes from the layout tables, as for the build tree's
+# reading smoke test; Quit is at 352,119 (75 x 25) in the main window, whose client area starts at
+# 7,114.
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
 settings=$XDG_CONFIG_HOME/qtm614/QTM614ini.txt
 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
-  grab=$1 work=$2 settings=$3
+  grab=$1 work=$2 settings=$3 memo=$4
   /usr/bin/qtm614 2>"$work/stderr" &
   pid=$!
-  sleep 5
-  kill -0 $pid 2>/dev/null || { echo "FAILED: qtm614 ended by itself" >&2; exit 1; }
-  "$grab" "$work/screen.png" 505 32 470 285 || { echo "FAILED: no reading lines on the screen" >&2; kill $pid; exit 1; }
+  # Reading lines within 20 s (the first comes after about a second).
+  shown=0
+  for _ in $(seq 40); do
+    sleep 0.5
+    kill -0 $pid 2>/dev/null || { echo "FAILED: qtm614 ended by itself" >&2; exit 1; }
+    # shellcheck disable=SC2086 # the rectangle is four numbers
+    "$grab" "$work/screen.png" $memo 2>/dev/null && { shown=1; break; }
+  done
+  [ $shown -eq 1 ] || { echo "FAILED: no reading lines on the screen within 20 s" >&2; kill $pid; exit 1; }
   main=$(xdotool search --name "^QTM614- 1-Wire demostration" | head -1)
   [ -n "$main" ] && xdotool windowraise "$main"
   xdotool mousemove 396 245 click 1
@@ -83,7 +90,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
   kill $pid 2>/dev/null
   wait $pid 2>/dev/null
   [ $saved -eq 1 ] || { echo "FAILED: no settings at $settings within 10 s of Quit" >&2; exit 1; }
-' deb-smoke "$grab" "$work" "$settings" || status=1
+' deb-smoke "$grab" "$work" "$settings" "$("$rectangle")" || status=1
 echo "program's standard error:"
 cat "$work/stderr" 2>/dev/null
 grep -qxF "qtm614: settings file $settings (not there yet: starting from /usr/share/qtm614/QTM614ini-default.txt)" \
