@@ -1,9 +1,7 @@
 #include "tools/qtm614-log/logged_reading.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/csvlog/readings_csv.h"
+#include "tools/qtm614-scan/scan.h"
 
 namespace qtm614::logger {
 const char* statusWord(tmex::ChipStatus status) {
@@ -35,13 +33,8 @@ LoggedReading loggedReading(const tmex::ChipReading& chip, const std::string& ti
 }
 
 std::string celsiusText(std::int32_t sixteenths) {
-  const bool negative = sixteenths < 0;
-  const std::int32_t magnitude = std::abs(sixteenths);
   // Sixteenths are exact in four decimals; trailing zeros go, one decimal stays.
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%04d", negative ? "-" : "", magnitude / 16,
-                (magnitude % 16) * 625);
-  std::string s = text;
+  std::string s = scan::celsiusDigits(sixteenths);
   while (s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
   return s;
 }

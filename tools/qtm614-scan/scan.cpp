@@ -34,14 +34,7 @@ std::optional<std::int16_t> asInt16(const std::string& text) {
   return static_cast<std::int16_t>(*v);
 }
 
-std::string celsius(std::int32_t sixteenths) {
-  const bool negative = sixteenths < 0;
-  const std::int32_t magnitude = negative ? -sixteenths : sixteenths;
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%04d C", negative ? "-" : "", magnitude / 16,
-                (magnitude % 16) * 625);
-  return text;
-}
+std::string celsius(std::int32_t sixteenths) { return celsiusDigits(sixteenths) + " C"; }
 
 // Why a chip of the round has no temperature.
 std::string problem(const tmex::ChipReading& r) {
@@ -97,6 +90,15 @@ std::string where(const ScanTarget& t) {
 }
 
 }  // namespace
+
+std::string celsiusDigits(std::int32_t sixteenths) {
+  const bool negative = sixteenths < 0;
+  const std::int32_t magnitude = negative ? -sixteenths : sixteenths;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%d.%04d", negative ? "-" : "", magnitude / 16,
+                (magnitude % 16) * 625);
+  return text;
+}
 
 ParsedArguments parseArguments(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {

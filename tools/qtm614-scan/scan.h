@@ -38,6 +38,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& args);
 // Family code -> name ("DS18B20"), or "family XXh" for one this tool does not know.
 std::string familyName(std::uint8_t family);
 
+// A temperature in sixteenths of a degree as degrees with its four exact decimals ("-10.2500").
+std::string celsiusDigits(std::int32_t sixteenths);
+
 // Scans the network, writing the chip lines to out and errors to err; returns the exit status.
 // Waits for conversions through the installed clock.
 int runScan(const ScanTarget& target, std::ostream& out, std::ostream& err);
