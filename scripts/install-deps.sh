@@ -101,7 +101,9 @@ if [ $anything_missing -eq 1 ]; then
     fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 -y -qq)
+  # The downloaded archives go once installed: the test command's build trees need the space.
+  apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 -o APT::Keep-Downloaded-Packages=false
+    -y -qq)
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
   updated=0

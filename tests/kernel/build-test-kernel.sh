@@ -5,7 +5,9 @@
 #   tests/kernel/build-test-kernel.sh [OUT]      (OUT defaults to build/kernel)
 #
 # OUT/linux is the kernel. It is kept while its inputs (the source package's version, this
-# script, the configuration and the master) are unchanged; OUT/inputs.sha256 records them.
+# script, the configuration and the master) are unchanged; OUT/inputs.sha256 records them. The
+# unpacked and built source tree (about 1.6 GB) is removed once the kernel is copied out, so a
+# change of the inputs unpacks and builds anew.
 # KERNEL_BUILD_JOBS sets make's jobs (default: the cores, at most 8).
 #
 # Exit status: 0 built or reused, 77 the machine cannot build it (no source package and no way
@@ -78,3 +80,5 @@ make -s -j"$jobs" ARCH=um linux
 cp linux "$out/linux"
 echo "$inputs" >"$out/inputs.sha256"
 echo "test kernel: built in $((SECONDS - start)) s"
+cd "$out"
+rm -rf "$tree"
