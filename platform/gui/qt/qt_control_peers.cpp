@@ -15,11 +15,16 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// Sets the width of control to what its widget needs for its text; the height stays the
-// layout's, so the text keeps its line.
-void fitWidth(Control& control, const QWidget& widget) {
+enum class FitHeight { Yes, No };
+
+// Sets the width of control, and with FitHeight::Yes its height, to what its widget needs for its
+// text: a face taller than the layout's row would otherwise lose its descenders. A check box keeps
+// the row's height, which its box needs.
+void fitToWidget(Control& control, const QWidget& widget, FitHeight height) {
   Rect bounds = control.bounds();
-  bounds.width = widget.sizeHint().width();
+  const QSize needed = widget.sizeHint();
+  bounds.width = needed.width();
+  if (height == FitHeight::Yes) bounds.height = needed.height();
   control.setBounds(bounds);
 }
 
@@ -122,7 +127,7 @@ void QtLabelPeer::refresh(Property what) {
 }
 
 void QtLabelPeer::fitToText() {
-  if (label_.row().autoSize) fitWidth(label_, *qlabel_);
+  if (label_.row().autoSize) fitToWidget(label_, *qlabel_, FitHeight::Yes);
   applyGeometry();
 }
 
@@ -147,7 +152,7 @@ void QtCheckBoxPeer::refresh(Property what) {
 }
 
 void QtCheckBoxPeer::fitToText() {
-  if (box_.row().autoSize) fitWidth(box_, *check_);
+  if (box_.row().autoSize) fitToWidget(box_, *check_, FitHeight::No);
   applyGeometry();
 }
 

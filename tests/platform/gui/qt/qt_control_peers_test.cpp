@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,7 +39,10 @@ TEST_F(QtControlPeersTest, EveryControlSitsWhereTheLayoutPutsIt) {
     EXPECT_EQ(widget->geometry(), QRect(b.left, b.top, b.width, b.height));
     EXPECT_EQ(b.left, control->row().bounds.left);
     EXPECT_EQ(b.top, control->row().bounds.top);
-    EXPECT_EQ(b.height, control->row().bounds.height);
+    // A label that sizes itself takes its text's height (the next test); all else keeps the row's.
+    if (control->kind() != ControlKind::Label || !control->row().autoSize) {
+      EXPECT_EQ(b.height, control->row().bounds.height);
+    }
   }
 }
 
@@ -122,10 +126,17 @@ TEST_F(QtControlPeersTest, LabelsSizeThemselvesToTheirTextUnlessFixed) {
   auto& autoLabel = widgetOf<QLabel>(*form_->laAuto);
   auto& fixedLabel = widgetOf<QLabel>(*form_->laFixed);
   EXPECT_EQ(autoLabel.text(), QStringLiteral("A label sized to its text"));
-  EXPECT_EQ(autoLabel.width(), autoLabel.sizeHint().width());
+  EXPECT_EQ(autoLabel.size(), autoLabel.sizeHint());
   EXPECT_GT(autoLabel.width(), 20);
   EXPECT_EQ(form_->laAuto->bounds().width, autoLabel.width());
-  EXPECT_EQ(fixedLabel.width(), 30);
+  EXPECT_EQ(form_->laAuto->bounds().height, autoLabel.height());
+  EXPECT_EQ(fixedLabel.size(), QSize(30, 13));
+  // The bold face is taller than its 16-pixel row; its descenders must show.
+  auto& boldLabel = widgetOf<QLabel>(*form_->laBold);
+  EXPECT_GE(boldLabel.height(), QFontMetrics(boldLabel.font()).height());
+  EXPECT_GT(boldLabel.height(), 16);
+  EXPECT_EQ(form_->laBold->bounds().height, boldLabel.height());
+  EXPECT_EQ(boldLabel.y(), 45);
 
   const int before = autoLabel.width();
   form_->laAuto->setCaption("A label sized to its text, now with more of it");
@@ -133,7 +144,7 @@ TEST_F(QtControlPeersTest, LabelsSizeThemselvesToTheirTextUnlessFixed) {
   EXPECT_GT(autoLabel.width(), before);
   EXPECT_EQ(form_->laAuto->bounds().width, autoLabel.width());
   form_->laFixed->setCaption("Still fixed, whatever it says");
-  EXPECT_EQ(fixedLabel.width(), 30);
+  EXPECT_EQ(fixedLabel.size(), QSize(30, 13));
   EXPECT_EQ(fixedLabel.text(), QStringLiteral("Still fixed, whatever it says"));
 }
 
