@@ -9,6 +9,14 @@ cd "$(dirname "$0")/.."
 # run under CI=true (install-deps.sh).
 scripts/install-deps.sh --all
 
+# A run from a clean clone writes about 5.5 GB under build/ at its peak (the Wine prefixes alone
+# take 2.4 GB); on a fuller disk the compilers fail later with "No space left on device".
+mkdir -p build
+free_kb=$(df -Pk build | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt $((6 * 1024 * 1024)) ]; then
+  echo "WARNING: only $((free_kb / 1024)) MB free for build/ ($(df -P build | awk 'NR == 2 { print $6 }')); a run from a clean clone needs about 6 GB." >&2
+fi
+
 export QT_QPA_PLATFORM=offscreen
 # Qt wants a private runtime folder; CI machines often have none.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

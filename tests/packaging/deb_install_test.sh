@@ -59,6 +59,17 @@ A10000A4C1D70228  DS18B20  [0-9.]+ C
 0F0000A4C19E3128  DS18B20  [0-9.]+ C$'
 if [[ $scan =~ $expected ]]; then echo "qtm614-scan 0 2: the three chips"; else fail "qtm614-scan 0 2 gave: $scan"; fi
 
+# The installed README's examples call the installed programs.
+readme=/usr/share/doc/qtm614/README.md
+examples=0
+while read -r command; do
+  examples=$((examples + 1))
+  [ "$(command -v "$command")" = "/usr/bin/$(basename "$command")" ] ||
+    fail "$readme calls $command, which is not the installed program"
+done < <(sed -nE 's/^    (\$ )?([^ ]*(qtm614-scan|qtm614-log|ds2480b-emulator)) .*/\2/p' "$readme")
+[ $examples -ge 5 ] || fail "$readme has $examples examples that call the programs"
+echo "$readme: its $examples examples call the installed programs"
+
 # The installed program with a fresh user's folders, on a display of its own. With no window
 # manager the windows stand at their layout's places: the readings memo's free part is the
 # rectangle that readings_memo_rectangle takes from the layout tables, as for the build tree's
