@@ -76,7 +76,18 @@ for option in $(grep -o '^CONFIG_[A-Z0-9_]*=y' "$fragment"); do
 done
 start=$SECONDS
 echo "test kernel: building with $jobs jobs"
-make -s -j"$jobs" ARCH=um linux
+# make -s says nothing for minutes; a line every 30 s shows how far the build has come.
+(
+  while sleep 30; do
+    echo "test kernel: $(find . -name '*.o' | wc -l) objects built after $((SECONDS - start)) s"
+  done
+) &
+progress=$!
+built=0
+make -s -j"$jobs" ARCH=um linux || built=$?
+kill "$progress" 2>/dev/null || true
+wait "$progress" 2>/dev/null || true
+[ $built -eq 0 ] || { echo "error: the test kernel's build failed (make: $built)" >&2; exit 1; }
 cp linux "$out/linux"
 echo "$inputs" >"$out/inputs.sha256"
 echo "test kernel: built in $((SECONDS - start)) s"
