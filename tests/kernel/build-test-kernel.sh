@@ -78,8 +78,10 @@ start=$SECONDS
 echo "test kernel: building with $jobs jobs"
 # make -s says nothing for minutes; a line every 30 s shows how far the build has come.
 (
-  while sleep 30; do
-    echo "test kernel: $(find . -name '*.o' | wc -l) objects built after $((SECONDS - start)) s"
+  # The sleep holds no output open, so that it keeps no reader of this script's output waiting
+  # once the build is done; make's temporary files may vanish under find.
+  while sleep 30 </dev/null >/dev/null 2>&1; do
+    echo "test kernel: $(find . -name '*.o' 2>/dev/null | wc -l) objects built after $((SECONDS - start)) s"
   done
 ) &
 progress=$!
