@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # run under CI=true (install-deps.sh).
 scripts/install-deps.sh --all
 
-# A run from a clean clone writes about 5.5 GB under build/ at its peak (the Wine prefixes alone
+# A run from a clean clone writes about 5.2 GB under build/ at its peak (the Wine prefixes alone
 # take 2.4 GB); on a fuller disk the compilers fail later with "No space left on device".
 mkdir -p build
 free_kb=$(df -Pk build | awk 'NR == 2 { print $4 }')
